@@ -1,0 +1,108 @@
+// The table of the web application's files, kept Brotli-compressed in constant
+// data of the executable, and the interface through which the rest of the host
+// reads it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace ostrel::platform {
+// The shell's application object. The store is handed it once at set-up and
+// has no use for it, so it is only ever named here.
+class Application;
+}  // namespace ostrel::platform
+
+namespace ostrel::assets {
+
+// A decoded file: a fresh buffer owned by whoever asked for it.
+using Bytes = std::vector<std::uint8_t>;
+
+// One stored file. Both views point into constant data; identical files point
+// at the same stream.
+struct AssetEntry {
+  std::string_view path;               // "/" + path relative to the export, "/" separated
+  std::span<const std::uint8_t> data;  // one complete Brotli stream
+};
+
+enum class HashKind : std::uint8_t { script, style };
+
+// A content-security-policy hash source: "'sha256-" + Base64 digest + "'".
+struct ScriptHash {
+  HashKind kind = HashKind::script;
+  std::string_view text;
+};
+
+// Hashes that belong to one HTML document only.
+struct DocumentHashes {
+  std::string_view path;
+  std::span<const ScriptHash> hashes;
+};
+
+// The read-only store as the application context holds it.
+class AssetStore {
+ public:
+  virtual ~AssetStore() = default;
+
+  // Called once after the windows exist; the store keeps no state, so there is
+  // nothing to set up.
+  virtual void setup_store(platform::Application& application) const = 0;
+
+  // The decoded bytes of the entry whose path equals `key` exactly, in a new
+  // buffer; nothing when no path is equal or the stream does not decode.
+  [[nodiscard]] virtual std::optional<Bytes> read_asset(std::string_view key) const = 0;
+
+  // Every entry in table order, its bytes still compressed.
+  [[nodiscard]] virtual std::span<const AssetEntry> list_assets() const = 0;
+
+  // All script hashes, then those of the document `key` if it has any.
+  [[nodiscard]] virtual std::vector<ScriptHash> policy_hashes(std::string_view key) const = 0;
+
+ protected:
+  AssetStore() = default;
+  AssetStore(const AssetStore&) = default;
+  AssetStore& operator=(const AssetStore&) = default;
+};
+
+// The one implementation: views over constant data, so copying or moving it
+// copies a few pointers and nothing is ever freed.
+//
+// The lookup is a table sorted by path in byte order and searched by halving:
+// with the export's few dozen paths a lookup is about six comparisons of short
+// texts, and a table built from fixtures needs nothing but the sort.
+class AssetTable final : public AssetStore {
+ public:
+  AssetTable() = default;
+
+  // `entries` must be sorted by path in byte order with no path twice, and so
+  // must `document_hashes`; throws std::invalid_argument otherwise.
+  AssetTable(std::span<const AssetEntry> entries, std::span<const ScriptHash> script_hashes,
+             std::span<const DocumentHashes> document_hashes = {});
+
+  AssetTable(const AssetTable&) = default;
+  AssetTable& operator=(const AssetTable&) = default;
+  AssetTable(AssetTable&&) noexcept = default;
+  AssetTable& operator=(AssetTable&&) noexcept = default;
+  ~AssetTable() override = default;
+
+  void setup_store(platform::Application& application) const override;
+  [[nodiscard]] std::optional<Bytes> read_asset(std::string_view key) const override;
+  [[nodiscard]] std::span<const AssetEntry> list_assets() const override;
+  [[nodiscard]] std::vector<ScriptHash> policy_hashes(std::string_view key) const override;
+
+  // The entry whose path equals `key` byte for byte, or nullptr.
+  [[nodiscard]] const AssetEntry* find(std::string_view key) const;
+
+ private:
+  std::span<const AssetEntry> entries_;
+  std::span<const ScriptHash> script_hashes_;
+  std::span<const DocumentHashes> document_hashes_;
+};
+
+// Decodes one complete Brotli stream into a new buffer, or nothing when the
+// stream is damaged, truncated or followed by stray bytes.
+[[nodiscard]] std::optional<Bytes> decode_stream(std::span<const std::uint8_t> stream);
+
+}  // namespace ostrel::assets
