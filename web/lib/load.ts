@@ -1,0 +1,113 @@
+/**
+ * Loading the nine data files into the one entry list that the page searches.
+ *
+ * The screen runs `loadSources` once as an effect with no inputs and sets its three pieces of loading state
+ * together in the callback, which React renders as one update:
+ *
+ *   useEffect(() => loadSources(({ entries, selectedEntry }) => {
+ *     setEntries(entries);
+ *     setSelectedEntry(selectedEntry);
+ *     setLoading(false);
+ *   }), []);
+ *
+ * The callback runs once, after the last file has settled, and never after the returned cleanup has run.
+ * The first entry is handed over as the selection directly: it must not go through the recent list.
+ */
+import { DICTIONARY_SOURCES, buildEntry, type DictionaryEntry, type DictionarySource } from "./sources";
+
+/** The page's fetch, reduced to what loading uses; tests pass their own. */
+export type FetchFile = (path: string) => Promise<Response>;
+
+/** The web view's plain fetch: GET, no headers or body of our own, no time limit. Looked up at call time. */
+const pageFetch: FetchFile = (path) => fetch(path);
+
+/**
+ * Finished entry lists by file name, for the life of the document (it outlives the screen).
+ * Only complete lists go in, and a file that failed leaves no trace, so a later set-up asks for it again.
+ * It holds the very lists it hands out; they are read-only for that reason.
+ */
+export const entryCache = new Map<string, readonly DictionaryEntry[]>();
+
+/** The path of a data file on the application origin. */
+export function sourcePath(source: DictionarySource): string {
+  return `/assets/${source.file}`;
+}
+
+/**
+ * One dictionary's entries, from the cache or from its file. Rejects with an `Error` whose message says why;
+ * the caller drops it. Only the status decides whether the body is read: the content type and headers are
+ * ignored, and the body is decoded as UTF-8 whatever they say.
+ */
+export async function loadSourceFile(
+  source: DictionarySource,
+  fetchFile: FetchFile = pageFetch,
+): Promise<readonly DictionaryEntry[]> {
+  const cached = entryCache.get(source.file);
+  if (cached) return cached;
+
+  const response = await fetchFile(sourcePath(source));
+  if (response.status < 200 || response.status > 299) {
+    throw new Error(`Could not load ${source.file}`);
+  }
+  // json() decodes the body as UTF-8 and rejects when it is not JSON, e.g. the main document that the host
+  // answers for a file it does not hold.
+  const records: unknown = await response.json();
+  if (!Array.isArray(records)) {
+    throw new Error(`${source.file} does not contain a JSON array`);
+  }
+
+  const entries: DictionaryEntry[] = [];
+  for (let position = 0; position < records.length; position += 1) {
+    const record: unknown = records[position];
+    // A null element cannot be read as a record, and one bad element costs the whole file.
+    if (record === null) throw new Error(`${source.file} holds a null record at ${position}`);
+    entries.push(buildEntry(source, record, position));
+  }
+
+  // A second set-up of the screen may have loaded the same file meanwhile; keep handing out one list.
+  const settled = entryCache.get(source.file);
+  if (settled) return settled;
+  entryCache.set(source.file, entries);
+  return entries;
+}
+
+/**
+ * All dictionaries joined in table order, whatever order their files arrive in. Every request is started
+ * before any is awaited, and a failing file contributes an empty list without touching the others.
+ */
+export async function loadAllSources(
+  fetchFile: FetchFile = pageFetch,
+  sources: readonly DictionarySource[] = DICTIONARY_SOURCES,
+): Promise<DictionaryEntry[]> {
+  const pending = sources.map((source) =>
+    loadSourceFile(source, fetchFile).catch((): readonly DictionaryEntry[] => []),
+  );
+  const lists = await Promise.all(pending);
+  return ([] as DictionaryEntry[]).concat(...lists);
+}
+
+/** What the screen receives when loading has settled. */
+export interface LoadedDictionaries {
+  /** Every entry, dictionaries in table order, each in file order; empty when every file failed. */
+  entries: DictionaryEntry[];
+  /** The first entry, or null when there is none. */
+  selectedEntry: DictionaryEntry | null;
+}
+
+/**
+ * One loading run. Returns the cleanup that sets the run's cancelled flag: requests in flight are not
+ * stopped and still fill `entryCache`, but `deliver` is then never called.
+ */
+export function loadSources(
+  deliver: (loaded: LoadedDictionaries) => void,
+  fetchFile: FetchFile = pageFetch,
+): () => void {
+  let cancelled = false;
+  void loadAllSources(fetchFile).then((entries) => {
+    if (cancelled) return;
+    deliver({ entries, selectedEntry: entries[0] ?? null });
+  });
+  return () => {
+    cancelled = true;
+  };
+}
