@@ -1,0 +1,27 @@
+// The application origin and the addresses derived from it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ostrel/platform/shell.hpp"
+
+namespace ostrel::platform {
+
+// A scheme of our own, the same on every run: the web view keeps local
+// storage per origin, so changing either part would lose the saved words.
+inline constexpr std::string_view kOriginScheme = "ostrel";
+inline constexpr std::string_view kOriginHost = "localhost";
+
+// scheme "://" host: no port, no trailing "/".
+[[nodiscard]] std::string origin_text(std::string_view scheme, std::string_view host);
+
+// The address a window opens for its start address: exactly "index.html"
+// stands for the origin's root; another relative path is appended to it.
+[[nodiscard]] std::string start_uri(std::string_view origin, std::string_view start_address);
+
+// Local when `url` lies in `origin`: the origin followed by nothing, "/", "?"
+// or "#". "ostrel://localhost.evil/" and "ostrel://localhost:1/" are remote.
+[[nodiscard]] PageOrigin classify_page(std::string_view url, std::string_view origin);
+
+}  // namespace ostrel::platform

@@ -1,0 +1,144 @@
+// The desktop shell: one event loop on the main thread, the windows of the
+// configuration with their web views, the application origin answered from an
+// asset store, and the page-script command channel behind the access check.
+//
+// This header is the whole surface the rest of the host sees; the toolkit
+// behind it lives in its own backend folder so another one can be added
+// without touching the callers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace ostrel::assets {
+class AssetStore;
+}  // namespace ostrel::assets
+
+namespace ostrel::platform {
+
+// Exit status of every failed start.
+inline constexpr int kFailureExitStatus = 101;
+
+// A failure with a description, as the operations below report it.
+struct Failure {
+  std::string description;
+};
+
+// Success, or what went wrong.
+using Outcome = std::optional<Failure>;
+
+// What the shell needs of one window record.
+struct WindowSpec {
+  std::string label;          // names the window for the access check
+  bool create = true;         // created when the loop is ready
+  std::string start_address;  // "index.html" stands for the origin's root
+  std::string title;
+  double width = 800.0;  // content area, logical pixels
+  double height = 600.0;
+  std::optional<double> x;
+  std::optional<double> y;
+  bool centered = false;
+  bool resizable = true;
+  bool maximized = false;
+  bool fullscreen = false;
+  bool visible = true;
+  bool decorations = true;
+  bool focus = true;
+  bool zoom_hotkeys = false;  // off: the page's zoom never changes
+};
+
+// Straight RGBA, 8 bits a channel, rows top first; the pixels stay owned by
+// whoever made the record.
+struct IconPixels {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::span<const std::uint8_t> rgba;
+};
+
+// Whether a page was served by the host itself (its origin is the
+// application origin) or comes from elsewhere.
+enum class PageOrigin : std::uint8_t { local, remote };
+
+// One command call of page script as the access check sees it.
+struct CommandCall {
+  std::string_view command;       // the key as the page named it
+  std::string_view window_label;  // the window that shows the calling page
+  std::string_view webview_label;
+  PageOrigin origin = PageOrigin::remote;
+  std::string_view page_url;  // the calling frame's address
+};
+
+// The access check with the command dispatch behind it: the text the call is
+// answered with (an error message; this host runs no commands of its own).
+using CommandAnswer = std::function<std::string(const CommandCall&)>;
+
+// Everything the build takes from the application context. `keep_alive`
+// owns what the other members point into, for the rest of the run.
+struct ShellConfig {
+  std::string identifier;  // names the web view's data folder
+  std::string display_name;
+  std::string version;
+  std::vector<WindowSpec> windows;
+  std::optional<IconPixels> default_icon;
+  const assets::AssetStore* store = nullptr;
+  CommandAnswer answer_command;
+  std::shared_ptr<const void> keep_alive;
+};
+
+class Application;
+
+// Called once, on the main thread, after the windows exist and the store's
+// set-up step has run.
+using SetupHook = std::function<Outcome(Application&)>;
+
+// How this build of the shell behaves where tests need a seam. Users' program
+// takes the defaults; only test and benchmark executables change them, so no
+// environment variable or argument reaches any of this.
+struct ShellOptions {
+  // The web-view library loaded at run time.
+  std::string webview_library = "libwebkit2gtk-4.1.so.0";
+  // Lets a WebDriver session drive the main window.
+  bool allow_automation = false;
+};
+
+// Operation 1: the shell's defaults (no menu, no tray, no event handler of the
+// program's, no commands of its own).
+class Builder {
+ public:
+  Builder() = default;
+  explicit Builder(ShellOptions options) : options_(std::move(options)) {}
+
+  // Operation 2: replaces the default hook, which is released.
+  Builder& setup(SetupHook hook) {
+    hook_ = std::move(hook);
+    return *this;
+  }
+
+  [[nodiscard]] const ShellOptions& options() const { return options_; }
+  [[nodiscard]] SetupHook take_hook() && { return std::move(hook_); }
+
+ private:
+  ShellOptions options_;
+  SetupHook hook_ = [](Application&) -> Outcome { return std::nullopt; };
+};
+
+// Operation 3: creates the event loop on the calling thread, probes for the
+// web-view run time, registers and initialises the built-in modules.
+[[nodiscard]] std::variant<std::unique_ptr<Application>, Failure> build(Builder builder,
+                                                                        ShellConfig config);
+
+// Operation 4: runs the loop on the calling thread. The process ends inside:
+// with status 0 once the last window is closed, or 101 when the set-up fails.
+[[noreturn]] void run(std::unique_ptr<Application> application);
+
+// The application origin as the window names it: scheme "://" host.
+[[nodiscard]] std::string_view application_origin();
+
+}  // namespace ostrel::platform
