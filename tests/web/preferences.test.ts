@@ -18,19 +18,6 @@ import {
   type StoredPreferences,
 } from "@/lib/preferences";
 
-const DICTIONARY_IDS = [
-  "all",
-  "english-sgaw",
-  "sgaw-english",
-  "east-pwo",
-  "west-pwo",
-  "thesaurus",
-  "medical",
-  "geo",
-  "political",
-  "governance",
-];
-
 /** An in-memory storage that can be told to refuse reads or writes, for every key or for some. */
 class FakeStorage implements PreferenceStorage {
   readonly items = new Map<string, string>();
@@ -55,7 +42,7 @@ class FakeStorage implements PreferenceStorage {
 }
 
 function readWith(initial: Record<string, string>): StoredPreferences {
-  return createPreferenceStore(new FakeStorage(initial)).read(DICTIONARY_IDS);
+  return createPreferenceStore(new FakeStorage(initial)).read();
 }
 
 describe("stored id lists", () => {
@@ -190,7 +177,7 @@ describe("reading the stored preferences", () => {
       [STORAGE_KEYS.themeKey]: "Bold",
       [STORAGE_KEYS.textSize]: "40",
     });
-    createPreferenceStore(storage).read(DICTIONARY_IDS);
+    createPreferenceStore(storage).read();
     expect(storage.writes).toEqual([]);
     expect(storage.items.get(STORAGE_KEYS.themeKey)).toBe("Bold");
   });
@@ -204,7 +191,7 @@ describe("reading the stored preferences", () => {
       [STORAGE_KEYS.textSize]: "20",
     });
     storage.refuseReads = (key) => key === STORAGE_KEYS.recentIds || key === STORAGE_KEYS.themeKey;
-    expect(createPreferenceStore(storage).read(DICTIONARY_IDS)).toEqual({
+    expect(createPreferenceStore(storage).read()).toEqual({
       savedIds: ["geo-1"],
       recentIds: [],
       dictionaryFilter: "geo",
@@ -216,7 +203,7 @@ describe("reading the stored preferences", () => {
   it("gives the defaults when every read is refused", () => {
     const storage = new FakeStorage({ [STORAGE_KEYS.themeKey]: "bold" });
     storage.refuseReads = () => true;
-    expect(createPreferenceStore(storage).read(DICTIONARY_IDS)).toEqual(defaultPreferences());
+    expect(createPreferenceStore(storage).read()).toEqual(defaultPreferences());
   });
 });
 
@@ -224,7 +211,7 @@ describe("loadStoredPreferences", () => {
   it("applies everything once, in one microtask after the read", async () => {
     const storage = new FakeStorage({ [STORAGE_KEYS.themeKey]: "paper", [STORAGE_KEYS.textSize]: "15.5" });
     const applied: StoredPreferences[] = [];
-    loadStoredPreferences(createPreferenceStore(storage), DICTIONARY_IDS, (p) => applied.push(p));
+    loadStoredPreferences(createPreferenceStore(storage), (p) => applied.push(p));
     // The stored values were read at once: a change made now is not seen.
     storage.items.set(STORAGE_KEYS.themeKey, "focus");
     expect(applied).toEqual([]);
@@ -235,7 +222,7 @@ describe("loadStoredPreferences", () => {
 
   it("applies nothing once the page has been taken down", async () => {
     const applied: StoredPreferences[] = [];
-    const takeDown = loadStoredPreferences(createPreferenceStore(new FakeStorage()), DICTIONARY_IDS, (p) =>
+    const takeDown = loadStoredPreferences(createPreferenceStore(new FakeStorage()), (p) =>
       applied.push(p),
     );
     takeDown();
@@ -324,7 +311,7 @@ describe("writing", () => {
   it("writes each value in its stored form under its key", () => {
     const storage = new FakeStorage();
     const store = createPreferenceStore(storage);
-    store.read(DICTIONARY_IDS);
+    store.read();
     expect(store.writeSavedIds(["geo-1", "medical-0"])).toBe(true);
     expect(store.writeRecentIds([])).toBe(true);
     expect(store.writeDictionaryFilter("east-pwo")).toBe(true);
@@ -344,13 +331,13 @@ describe("writing", () => {
   it("round-trips every value through the store", () => {
     const storage = new FakeStorage();
     const first = createPreferenceStore(storage);
-    first.read(DICTIONARY_IDS);
+    first.read();
     first.writeSavedIds(["b", "a"]);
     first.writeRecentIds(["a", "c"]);
     first.writeDictionaryFilter("political");
     first.writeThemeKey("quiet");
     first.writeTextSize(stepTextSize(stepTextSize(15.5, -1), -1));
-    expect(createPreferenceStore(storage).read(DICTIONARY_IDS)).toEqual({
+    expect(createPreferenceStore(storage).read()).toEqual({
       savedIds: ["b", "a"],
       recentIds: ["a", "c"],
       dictionaryFilter: "political",
@@ -363,7 +350,7 @@ describe("writing", () => {
     const storage = new FakeStorage({ [STORAGE_KEYS.savedIds]: '["geo-1"]', [STORAGE_KEYS.themeKey]: "calm" });
     storage.refuseWrites = () => true;
     const store = createPreferenceStore(storage);
-    const preferences = store.read(DICTIONARY_IDS);
+    const preferences = store.read();
     const next = toggleSaved(preferences.savedIds, "geo-2");
     expect(store.writeSavedIds(next)).toBe(false);
     expect(store.writeRecentIds(["geo-2"])).toBe(false);
@@ -382,7 +369,7 @@ describe("writing", () => {
     const storage = new FakeStorage({ [STORAGE_KEYS.savedIds]: stored, [STORAGE_KEYS.recentIds]: stored });
     storage.refuseReads = (key) => key === STORAGE_KEYS.savedIds;
     const store = createPreferenceStore(storage);
-    const preferences = store.read(DICTIONARY_IDS);
+    const preferences = store.read();
     expect(preferences.savedIds).toEqual([]);
     // Reading works again later in the run, yet the page only knows this run's ids.
     storage.refuseReads = () => false;
@@ -397,7 +384,7 @@ describe("writing", () => {
   it("overwrites a stored list that was read but did not parse, on the next change", () => {
     const storage = new FakeStorage({ [STORAGE_KEYS.savedIds]: "{not json" });
     const store = createPreferenceStore(storage);
-    const preferences = store.read(DICTIONARY_IDS);
+    const preferences = store.read();
     expect(store.writeSavedIds(toggleSaved(preferences.savedIds, "geo-1"))).toBe(true);
     expect(storage.items.get(STORAGE_KEYS.savedIds)).toBe('["geo-1"]');
   });

@@ -11,13 +11,14 @@
  * Writes are guarded: a storage that refuses them (full, disabled) leaves the new value in memory for the
  * rest of the run and the stored value as it was, and the handler goes on with its remaining steps.
  */
+import { isDictionaryOptionId, type DictionaryOptionId } from "./options";
 import { DEFAULT_THEME_KEY, isThemeKey, type ThemeKey } from "./themes";
 
 export const RECENT_LIMIT = 50;
 export const TEXT_SIZE_MIN = 14;
 export const TEXT_SIZE_MAX = 28;
 export const TEXT_SIZE_DEFAULT = 16;
-export const DEFAULT_DICTIONARY_FILTER = "all";
+export const DEFAULT_DICTIONARY_FILTER: DictionaryOptionId = "all";
 
 export interface StoredPreferences {
   /** Entry ids in the order of saving. */
@@ -25,7 +26,7 @@ export interface StoredPreferences {
   /** Entry ids, most recent first. */
   recentIds: string[];
   /** A dictionary option id, `all` included. */
-  dictionaryFilter: string;
+  dictionaryFilter: DictionaryOptionId;
   themeKey: ThemeKey;
   /** Pixels, from 14 to 28, not necessarily whole. */
   textSize: number;
@@ -120,14 +121,11 @@ export function acceptStoredPreferences(
   savedIds: string[],
   recentIds: string[],
   texts: StoredTexts,
-  dictionaryIds: readonly string[],
 ): StoredPreferences {
   const accepted = defaultPreferences();
   accepted.savedIds = savedIds;
   accepted.recentIds = recentIds;
-  if (texts.dictionaryFilter !== null && dictionaryIds.includes(texts.dictionaryFilter)) {
-    accepted.dictionaryFilter = texts.dictionaryFilter;
-  }
+  if (isDictionaryOptionId(texts.dictionaryFilter)) accepted.dictionaryFilter = texts.dictionaryFilter;
   if (isThemeKey(texts.themeKey)) accepted.themeKey = texts.themeKey;
   const size = parseTextSize(texts.textSize);
   if (isAcceptedTextSize(size)) accepted.textSize = size;
@@ -194,10 +192,10 @@ export function readIdList(storage: PreferenceStorage, key: string): string[] {
  */
 export interface PreferenceStore {
   /** Reads the five keys, one after another, and returns what the page applies. */
-  read(dictionaryIds: readonly string[]): StoredPreferences;
+  read(): StoredPreferences;
   writeSavedIds(ids: readonly string[]): boolean;
   writeRecentIds(ids: readonly string[]): boolean;
-  writeDictionaryFilter(id: string): boolean;
+  writeDictionaryFilter(id: DictionaryOptionId): boolean;
   writeThemeKey(key: ThemeKey): boolean;
   writeTextSize(size: number): boolean;
 }
@@ -226,7 +224,7 @@ export function createPreferenceStore(storage: PreferenceStorage): PreferenceSto
   }
 
   return {
-    read(dictionaryIds) {
+    read() {
       const savedIds = readList(STORAGE_KEYS.savedIds);
       const recentIds = readList(STORAGE_KEYS.recentIds);
       const texts: StoredTexts = {
@@ -234,7 +232,7 @@ export function createPreferenceStore(storage: PreferenceStorage): PreferenceSto
         themeKey: readSingle(STORAGE_KEYS.themeKey),
         textSize: readSingle(STORAGE_KEYS.textSize),
       };
-      return acceptStoredPreferences(savedIds, recentIds, texts, dictionaryIds);
+      return acceptStoredPreferences(savedIds, recentIds, texts);
     },
     writeSavedIds: (ids) => writeList(STORAGE_KEYS.savedIds, ids),
     writeRecentIds: (ids) => writeList(STORAGE_KEYS.recentIds, ids),
@@ -248,14 +246,13 @@ export function createPreferenceStore(storage: PreferenceStorage): PreferenceSto
  * The start-up read, for the screen's first effect: reads at once, then applies everything in one
  * microtask so the five values land in one render. Returns the effect's cleanup; after it, nothing is applied.
  *
- *   useEffect(() => loadStoredPreferences(store, dictionaryIds, (p) => { setSavedIds(p.savedIds); ... }), []);
+ *   useEffect(() => loadStoredPreferences(store, (p) => { setSavedIds(p.savedIds); ... }), []);
  */
 export function loadStoredPreferences(
   store: PreferenceStore,
-  dictionaryIds: readonly string[],
   apply: (preferences: StoredPreferences) => void,
 ): () => void {
-  const preferences = store.read(dictionaryIds);
+  const preferences = store.read();
   let takenDown = false;
   queueMicrotask(() => {
     if (!takenDown) apply(preferences);
