@@ -1,0 +1,35 @@
+// The thread the application context is built on: a name of its own and a
+// stack of its own size, started and waited for at once.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "task.hpp"
+
+namespace ostrel::host {
+
+// 8 MiB: the construction may recurse deeper than the main thread's stack
+// allows. Address space is reserved at creation and used page by page.
+inline constexpr std::size_t kContextStackSize = std::size_t{8} * 1024 * 1024;
+
+// Short enough for the system's thread names (15 bytes).
+inline constexpr std::string_view kContextThreadName = "create-context";
+
+struct ThreadOutcome {
+  enum class Kind { finished, not_started, wait_failed };
+  Kind kind = Kind::finished;
+  int error = 0;  // the system's error number when not finished
+};
+
+// Starts a thread named `name` with a stack of `stack_size` bytes, runs
+// `body` on it and waits for it to end. `body` is moved into the thread; the
+// caller keeps nothing of it.
+[[nodiscard]] ThreadOutcome run_on_named_thread(std::string_view name, std::size_t stack_size,
+                                                platform::Task body);
+
+// The system's description of error number `error`.
+[[nodiscard]] std::string system_error_text(int error);
+
+}  // namespace ostrel::host

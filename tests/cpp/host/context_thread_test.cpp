@@ -1,0 +1,113 @@
+#include "context_thread.hpp"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <string>
+
+#include "obtain_context.hpp"
+
+namespace ostrel::host {
+namespace {
+
+std::string thread_name() {
+  char name[16] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return name;
+}
+
+std::size_t stack_size() {
+  pthread_attr_t attr;
+  pthread_getattr_np(pthread_self(), &attr);
+  std::size_t size = 0;
+  pthread_attr_getstacksize(&attr, &size);
+  pthread_attr_destroy(&attr);
+  return size;
+}
+
+// Reads back what a step wrote to a temporary stream.
+struct Capture {
+  std::FILE* file = std::tmpfile();
+  ~Capture() { std::fclose(file); }
+  std::string text() const {
+    std::string out;
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;) out.push_back(static_cast<char>(c));
+    return out;
+  }
+};
+
+TEST(ContextThread, RunsOnANamedThreadWithItsOwnStackAndIsWaitedFor) {
+  std::string name;
+  std::size_t size = 0;
+  pthread_t self = pthread_self();
+  bool other_thread = false;
+  const auto outcome = run_on_named_thread(kContextThreadName, kContextStackSize, [&] {
+    name = thread_name();
+    size = stack_size();
+    other_thread = !pthread_equal(self, pthread_self());
+  });
+  EXPECT_EQ(outcome.kind, ThreadOutcome::Kind::finished);
+  EXPECT_TRUE(other_thread);
+  EXPECT_EQ(name, "create-context");
+  EXPECT_GE(size, kContextStackSize);
+  EXPECT_EQ(kContextStackSize, 8'388'608U);
+}
+
+TEST(ContextThread, AnImpossibleStackIsReportedNotRun) {
+  bool ran = false;
+  const auto outcome = run_on_named_thread("huge", std::size_t{1} << 62, [&ran] { ran = true; });
+  EXPECT_EQ(outcome.kind, ThreadOutcome::Kind::not_started);
+  EXPECT_NE(outcome.error, 0);
+  EXPECT_FALSE(ran);
+}
+
+TEST(ObtainContext, TheContextComesBackThroughTheSlot) {
+  Capture err;
+  ContextStep<std::string> step{kContextStackSize, [](assets::AssetTable table) {
+                                  return "built with " +
+                                         std::to_string(table.list_assets().size()) + " files";
+                                }};
+  auto result = obtain_context(step, assets::AssetTable{}, err.file);
+  ASSERT_TRUE(std::holds_alternative<std::string>(result));
+  EXPECT_EQ(std::get<std::string>(result), "built with 0 files");
+  EXPECT_EQ(err.text(), "");
+}
+
+TEST(ObtainContext, AFailedConstructionIsReportedThenTheLineAndEndsAtOnce) {
+  Capture err;
+  ContextStep<int> step{kContextStackSize, [](assets::AssetTable) -> int {
+                          throw config::ContextBuildError("invalid URL",
+                                                          std::source_location::current());
+                        }};
+  auto result = obtain_context(step, assets::AssetTable{}, err.file);
+  ASSERT_TRUE(std::holds_alternative<StartFailure>(result));
+  EXPECT_EQ(std::get<StartFailure>(result).status, 101);
+  EXPECT_TRUE(std::get<StartFailure>(result).at_once);
+  const std::string text = err.text();
+  EXPECT_TRUE(text.starts_with("thread 'create-context' failed at ")) << text;
+  EXPECT_NE(text.find("context_thread_test.cpp:"), std::string::npos) << text;
+  EXPECT_TRUE(
+      text.ends_with(":\na result that had to be a success was an error: invalid URL\n"
+                     "failed to create the application context\n"))
+      << text;
+}
+
+TEST(ObtainContext, AThreadWithoutItsStackGivesTheFixedMessage) {
+  Capture err;
+  bool built = false;
+  ContextStep<int> step{std::size_t{1} << 62, [&built](assets::AssetTable) {
+                          built = true;
+                          return 1;
+                        }};
+  auto result = obtain_context(step, assets::AssetTable{}, err.file);
+  ASSERT_TRUE(std::holds_alternative<StartFailure>(result));
+  EXPECT_FALSE(std::get<StartFailure>(result).at_once);
+  EXPECT_FALSE(built);
+  EXPECT_TRUE(err.text().starts_with("unable to create thread with 8MiB stack: ")) << err.text();
+  EXPECT_TRUE(err.text().ends_with(")\n")) << err.text();
+}
+
+}  // namespace
+}  // namespace ostrel::host
