@@ -106,6 +106,16 @@ std::string cpp_literal(std::string_view text) {
   return out;
 }
 
+// `text` fit for a // comment: no line break, no "\" that would splice lines.
+std::string comment_text(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x7F || ch == '\\') ch = '_';
+  }
+  return out;
+}
+
 std::string asm_string(const std::string& text) {
   std::string out = "\"";
   for (char ch : text) {
@@ -262,7 +272,7 @@ Generated generate(std::span<const SourceFile> files, const Layout& layout,
     s << "constinit const ::ostrel::assets::ScriptHash kScriptHashes[] = {\n";
     for (std::size_t i : scripts) {
       s << "    {::ostrel::assets::HashKind::script, " << cpp_literal(script_hash(files[i].bytes))
-        << "},  // " << files[i].path << "\n";
+        << "},  // " << comment_text(files[i].path) << "\n";
     }
     s << "};\n\n";
   }

@@ -26,8 +26,8 @@ struct Header {
 struct Request {
   std::string uri;  // the full address, e.g. "ostrel://localhost/assets/geo.json?x"
   std::string method = "GET";
-  std::vector<Header> headers;
-  assets::Bytes body;
+  std::vector<Header> headers = {};
+  assets::Bytes body = {};
 };
 
 // The answer, whole: headers in the order they are to be sent, the body the
