@@ -1,3 +1,3 @@
-export default function Home() {
-  return <main>The Ostrel Dictionary</main>;
-}
+import DictionaryPage from "@/components/DictionaryPage";
+
+export default DictionaryPage;

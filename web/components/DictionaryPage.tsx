@@ -1,0 +1,267 @@
+"use client";
+
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { Icon } from "./Icon";
+import { Sidebar } from "./Sidebar";
+import { TopBar } from "./TopBar";
+import { ResultsPane } from "./ResultsPane";
+import { DefinitionPane } from "./DefinitionPane";
+import { ReadingSettings } from "./ReadingSettings";
+import { AboutBox } from "./AboutBox";
+import { useLoadMore } from "./useLoadMore";
+import { COPIED_FLAG_MS, entryCopyText } from "@/lib/copy-text";
+import { foldText } from "@/lib/fold";
+import { loadSources } from "@/lib/load";
+import { type DictionaryOptionId, type LanguageOptionId } from "@/lib/options";
+import {
+  TEXT_SIZE_DEFAULT,
+  createPreferenceStore,
+  loadStoredPreferences,
+  pageStorage,
+  recordRecent,
+  stepTextSize,
+  toggleSaved,
+  type TextSizeStep,
+} from "@/lib/preferences";
+import { dictionaryLabel } from "@/lib/screen-text";
+import { RESULT_PAGE_SIZE, computeResults, growVisibleCount, type ViewMode } from "@/lib/search";
+import { selectionToSync } from "@/lib/selection";
+import type { DictionaryEntry } from "@/lib/sources";
+import { DEFAULT_THEME_KEY, rootStyle, themeByKey, themeClassName, type ThemeKey } from "@/lib/themes";
+
+/**
+ * The whole screen. Its first render uses only the initial state and reads
+ * nothing from storage or the network, so it is exactly the markup that the
+ * build renders into the document as the first paint.
+ */
+export default function DictionaryPage() {
+  const [store] = useState(() => createPreferenceStore(pageStorage));
+
+  const [searchQuery, setSearchQuery] = useState("");
+  const [entries, setEntries] = useState<readonly DictionaryEntry[]>([]);
+  const [selectedEntry, setSelectedEntry] = useState<DictionaryEntry | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [savedIds, setSavedIds] = useState<readonly string[]>([]);
+  const [viewMode, setViewMode] = useState<ViewMode>("browse");
+  const [recentIds, setRecentIds] = useState<readonly string[]>([]);
+  const [dictionaryFilter, setDictionaryFilter] = useState<DictionaryOptionId>("all");
+  const [searchLanguage, setSearchLanguage] = useState<LanguageOptionId>("all");
+  const [themeKey, setThemeKey] = useState<ThemeKey>(DEFAULT_THEME_KEY);
+  const [textSize, setTextSize] = useState(TEXT_SIZE_DEFAULT);
+  const [drawerOpen, setDrawerOpen] = useState(false);
+  const [aboutOpen, setAboutOpen] = useState(false);
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const [copied, setCopied] = useState(false);
+  const [mobileDefinitionOpen, setMobileDefinitionOpen] = useState(false);
+  const [visibleCount, setVisibleCount] = useState(RESULT_PAGE_SIZE);
+
+  const searchInputRef = useRef<HTMLInputElement>(null);
+  const listRef = useRef<HTMLDivElement>(null);
+  const sentinelRef = useRef<HTMLParagraphElement>(null);
+  // The latest recent list, kept beside the state so that the card click
+  // handler can stay the same function across renders (the cards are memoised).
+  const recentIdsRef = useRef<readonly string[]>([]);
+
+  // The fold comes first, so a change that folds to the same text (a blank at
+  // the end, a change of case) does not even defer a new search.
+  const deferredQuery = useDeferredValue(foldText(searchQuery));
+  const results = useMemo(
+    () => computeResults({ entries, dictionaryFilter, viewMode, savedIds, recentIds, searchLanguage, deferredQuery }),
+    [deferredQuery, dictionaryFilter, entries, searchLanguage, recentIds, savedIds, viewMode],
+  );
+  const resultCount = results.length;
+  const visibleResults = useMemo(() => results.slice(0, visibleCount), [results, visibleCount]);
+  const savedSet = useMemo(() => new Set(savedIds), [savedIds]);
+  const filterLabel = dictionaryLabel(dictionaryFilter);
+
+  // 1. The stored preferences, applied together one microtask after they are read.
+  useEffect(
+    () =>
+      loadStoredPreferences(store, (stored) => {
+        setSavedIds(stored.savedIds);
+        recentIdsRef.current = stored.recentIds;
+        setRecentIds(stored.recentIds);
+        setDictionaryFilter(stored.dictionaryFilter);
+        setThemeKey(stored.themeKey);
+        setTextSize(stored.textSize);
+      }),
+    [store],
+  );
+
+  // 2. Ctrl/Meta+K focuses the search box; Escape closes the dialogs and the drawer.
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if ((event.metaKey || event.ctrlKey) && event.key.toLowerCase() === "k") {
+        event.preventDefault();
+        searchInputRef.current?.focus();
+      }
+      if (event.key === "Escape") {
+        setAboutOpen(false);
+        setSettingsOpen(false);
+        setDrawerOpen(false);
+      }
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, []);
+
+  // 3. The nine dictionaries; the entries, the first of them as the selection
+  // and the end of loading arrive in one update.
+  useEffect(
+    () =>
+      loadSources((loaded) => {
+        setEntries(loaded.entries);
+        setSelectedEntry(loaded.selectedEntry);
+        setLoading(false);
+      }),
+    [],
+  );
+
+  // 4. syncSelection: after every render, keep the selection among the visible
+  // results. Queued as a microtask so the render that caused it stays as it was.
+  useEffect(function syncSelection() {
+    const next = selectionToSync(visibleResults, selectedEntry);
+    if (next !== undefined) queueMicrotask(() => setSelectedEntry(next));
+  });
+
+  // 5. The load-more observer (and the list's scroll handler).
+  const loadMore = useCallback(() => {
+    setVisibleCount((count) => (count < resultCount ? growVisibleCount(count, resultCount) : count));
+  }, [resultCount]);
+  const onListScroll = useLoadMore(listRef, sentinelRef, resultCount, visibleCount, loadMore);
+
+  const resetPaging = () => setVisibleCount(RESULT_PAGE_SIZE);
+
+  const chooseView = (view: ViewMode) => {
+    setViewMode(view);
+    resetPaging();
+    setDrawerOpen(false);
+  };
+
+  const chooseDictionary = (id: DictionaryOptionId) => {
+    setDictionaryFilter(id);
+    resetPaging();
+    store.writeDictionaryFilter(id);
+    setDrawerOpen(false);
+    setMobileDefinitionOpen(false);
+  };
+
+  const selectResult = useCallback(
+    (entry: DictionaryEntry) => {
+      setSelectedEntry(entry);
+      setCopied(false);
+      setMobileDefinitionOpen(true);
+      const next = recordRecent(recentIdsRef.current, entry.id);
+      recentIdsRef.current = next;
+      setRecentIds(next);
+      store.writeRecentIds(next);
+    },
+    [store],
+  );
+
+  const copyEntry = async (entry: DictionaryEntry) => {
+    const text = entryCopyText(entry);
+    try {
+      await navigator.clipboard.writeText(text);
+    } catch {
+      // Refused, or no clipboard at all: only the indication is withdrawn.
+      setCopied(false);
+      return;
+    }
+    setCopied(true);
+    // Never cancelled: the first timer to run out clears the flag.
+    window.setTimeout(() => setCopied(false), COPIED_FLAG_MS);
+  };
+
+  const toggleSavedEntry = (entry: DictionaryEntry) => {
+    const next = toggleSaved(savedIds, entry.id);
+    setSavedIds(next);
+    store.writeSavedIds(next);
+  };
+
+  const changeTextSize = (step: TextSizeStep) => {
+    const next = stepTextSize(textSize, step);
+    setTextSize(next);
+    store.writeTextSize(next);
+  };
+
+  const chooseTheme = (key: ThemeKey) => {
+    setThemeKey(key);
+    store.writeThemeKey(key);
+  };
+
+  return (
+    <main className={`app-shell ${themeClassName(themeKey)}`} style={rootStyle(themeByKey(themeKey), textSize)}>
+      <button className="mobile-menu" aria-label="Open navigation" onClick={() => setDrawerOpen(true)}>
+        <Icon name="menu" />
+      </button>
+      <Sidebar
+        drawerOpen={drawerOpen}
+        viewMode={viewMode}
+        savedCount={savedIds.length}
+        dictionaryFilter={dictionaryFilter}
+        onCloseDrawer={() => setDrawerOpen(false)}
+        onChooseView={chooseView}
+        onChooseDictionary={chooseDictionary}
+        onOpenSettings={() => setSettingsOpen(true)}
+        onOpenAbout={() => setAboutOpen(true)}
+      />
+      {drawerOpen && <button className="scrim" aria-label="Close navigation" onClick={() => setDrawerOpen(false)} />}
+      <section className="workspace">
+        <TopBar
+          searchQuery={searchQuery}
+          filterLabel={filterLabel}
+          searchLanguage={searchLanguage}
+          searchInputRef={searchInputRef}
+          onSearchChange={(text) => {
+            setSearchQuery(text);
+            resetPaging();
+          }}
+          onClearSearch={() => {
+            setSearchQuery("");
+            resetPaging();
+          }}
+          onLanguageChange={(id) => {
+            setSearchLanguage(id);
+            resetPaging();
+          }}
+        />
+        <div className="content">
+          <ResultsPane
+            loading={loading}
+            viewMode={viewMode}
+            filterLabel={filterLabel}
+            resultCount={resultCount}
+            visibleResults={visibleResults}
+            selectedId={selectedEntry?.id}
+            savedIds={savedSet}
+            listRef={listRef}
+            sentinelRef={sentinelRef}
+            onListScroll={onListScroll}
+            onSelect={selectResult}
+          />
+          <DefinitionPane
+            selectedEntry={selectedEntry}
+            saved={selectedEntry !== null && savedSet.has(selectedEntry.id)}
+            copied={copied}
+            mobileDefinitionOpen={mobileDefinitionOpen}
+            hasVisibleResults={visibleResults.length > 0}
+            onCopy={(entry) => void copyEntry(entry)}
+            onToggleSaved={toggleSavedEntry}
+            onBack={() => setMobileDefinitionOpen(false)}
+          />
+        </div>
+      </section>
+      {settingsOpen && (
+        <ReadingSettings
+          textSize={textSize}
+          themeKey={themeKey}
+          onStepTextSize={changeTextSize}
+          onChooseTheme={chooseTheme}
+          onClose={() => setSettingsOpen(false)}
+        />
+      )}
+      {aboutOpen && <AboutBox onClose={() => setAboutOpen(false)} />}
+    </main>
+  );
+}
