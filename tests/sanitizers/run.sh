@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The native code under the sanitizers and the fuzzer, each in a build tree
+# of its own next to the normal one:
+#   build-tsan  thread sanitizer, the asset store's concurrency test;
+#   build-asan  address and undefined-behaviour sanitizers, the whole ctest
+#               suite (only the targets that the tests need are built);
+#   build-fuzz  clang with libFuzzer, the request-path fuzz target for a
+#               bounded time (OSTREL_FUZZ_SECONDS, default 60).
+# None of them builds the web export: they embed out/ as it is, reusing the
+# compressed streams of the normal build when build/embed-cache exists.
+# Exits non-zero if any step fails; the last line counts the steps.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+jobs=$(nproc)
+fuzz_seconds=${OSTREL_FUZZ_SECONDS:-60}
+
+common=(-G Ninja -DOSTREL_BUILD_WEB=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [[ -d $root/build/embed-cache ]]; then
+  common+=("-DOSTREL_EMBED_CACHE=$root/build/embed-cache")
+fi
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+passed=0
+failed=0
+failures=()
+step() {
+  local name=$1
+  shift
+  echo "=== sanitizers: $name"
+  local start=$SECONDS
+  if "$@"; then
+    passed=$((passed + 1))
+    echo "--- $name: passed ($((SECONDS - start)) s)"
+  else
+    failed=$((failed + 1))
+    failures+=("$name")
+    echo "--- $name: FAILED ($((SECONDS - start)) s)"
+  fi
+}
+
+configure() {
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" "${common[@]}" "$@" >"$dir.configure.log" 2>&1 ||
+    { cat "$dir.configure.log"; return 1; }
+}
+
+thread_sanitizer() {
+  configure build-tsan -DOSTREL_SANITIZE=thread &&
+    cmake --build build-tsan -j "$jobs" --target ostrel_assets_concurrency_test &&
+    build-tsan/tests/cpp/assets/ostrel_assets_concurrency_test
+}
+
+# The targets behind every test ctest knows of: discovered GoogleTest suites
+# are listed as "<target>_NOT_BUILT" until built; plain tests name their
+# executable, which ninja builds by its path.
+ctest_targets() {
+  local dir=$1
+  ctest --test-dir "$dir" -N | sed -n 's/^ *Test *#[0-9]*: \(.*\)_NOT_BUILT$/\1/p'
+  ctest --test-dir "$dir" -N -V | sed -n 's/^[0-9]*: Test command: \([^ ]*\).*/\1/p' |
+    while read -r exe; do
+      [[ $exe == "$root/$dir/"* ]] && echo "${exe#"$root/$dir/"}"
+    done
+}
+
+address_sanitizer() {
+  configure build-asan -DOSTREL_SANITIZE=address,undefined || return 1
+  local targets
+  mapfile -t targets < <(ctest_targets build-asan | sort -u)
+  if ((${#targets[@]} == 0)); then
+    echo "no tests to build"
+    return 1
+  fi
+  echo "building: ${targets[*]}"
+  ninja -C build-asan -j "$jobs" "${targets[@]}" &&
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+}
+
+fuzzing() {
+  if ! command -v clang++ >/dev/null; then
+    echo "clang++ is missing (package clang)"
+    return 1
+  fi
+  CC=clang CXX=clang++ configure build-fuzz -DOSTREL_FUZZ=ON -DOSTREL_SANITIZE=address,undefined \
+    -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link &&
+    cmake --build build-fuzz -j "$jobs" --target ostrel_fuzz_resolve || return 1
+  local corpus=build-fuzz/corpus/resolve
+  mkdir -p "$corpus"
+  # Seeds: the request paths the page makes and a few awkward ones.
+  local i=0
+  for seed in "/" "/index.html" "/favicon.ico?favicon.2vob68tjqpejf.ico" "/assets/geo.json" \
+    "/assets%2Fgeo.json" "/assets%5Cgeo.json" "//assets//geo.json" "/C:/x" "/%FF%E1%80" \
+    "/../index.html" "/404" "/assets/" "<!DOCTYPE html>/x.svg"; do
+    printf '%s' "$seed" >"$corpus/seed-$i"
+    i=$((i + 1))
+  done
+  build-fuzz/tests/fuzz/ostrel_fuzz_resolve -max_total_time="$fuzz_seconds" -max_len=4096 \
+    -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
+  return "${PIPESTATUS[0]}"
+}
+
+step "thread sanitizer: concurrent reads" thread_sanitizer
+step "address+undefined sanitizers: ctest" address_sanitizer
+step "fuzzing: resolve_asset and guess_mime_type" fuzzing
+
+((failed)) && echo "sanitizers: failed: ${failures[*]}"
+echo "sanitizers: $passed passed, $failed failed"
+((failed == 0))
