@@ -1,0 +1,55 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { foldText } from "@/lib/fold";
+import { stubDefaultLowerCaseLocale } from "./locale-stub";
+
+describe("foldText", () => {
+  it.each([
+    ["empty", "", ""],
+    ["white space alone", " \t\r\n\u3000 ", ""],
+    ["capitals and edge spaces", "  Hello World \n", "hello world"],
+    ["inner white space kept", "a  \n b", "a  \n b"],
+    ["Latin-1 and Greek capitals", "ÀÉÎÕÜ ΑΒΓΔ", "àéîõü αβγδ"],
+    ["Cyrillic", "МОСКВА", "москва"],
+    ["final sigma in context", "ΟΔΟΣ", "οδος"],
+    ["decomposed accent composed", "e\u0301", "\u00E9"],
+    ["Sgaw pair replaced", "က\u1065\u103Aခ\u1065\u103A", "က\u102C\u103Aခ\u102C\u103A"],
+    ["common pair unchanged", "က\u102C\u103A", "က\u102C\u103A"],
+    ["lone U+1065 unchanged", "က\u1065", "က\u1065"],
+    ["asat before dot below reordered", "က\u103A\u1037", "က\u1037\u103A"],
+    ["dot below before asat unchanged", "က\u1037\u103A", "က\u1037\u103A"],
+    ["U+1025 U+102E composed", "\u1025\u102E", "\u1026"],
+    ["pair split by reordering is not replaced", "\u1065\u103A\u1037", "\u1065\u1037\u103A"],
+    ["zero-width space at the end kept", "abc\u200B", "abc\u200B"],
+    ["zero-width non-joiner at the start kept", "\u200Cabc", "\u200Cabc"],
+    ["U+0085 is not trimmed", "\u0085a", "\u0085a"],
+    ["dotted capital I grows outside Turkish", "\u0130", "i\u0307"],
+  ])("%s", (_name, text, folded) => {
+    expect(foldText(text)).toBe(folded);
+  });
+
+  it("makes the two Myanmar pairs and the two mark orders meet", () => {
+    expect(foldText("မ\u1065\u103A")).toBe(foldText("မ\u102C\u103A"));
+    expect(foldText("\u103A\u1037")).toBe(foldText("\u1037\u103A"));
+    expect(foldText("\u1025\u102E")).toBe(foldText("\u1026"));
+  });
+
+  it("folds a folded text to itself", () => {
+    for (const text of ["  Hello ", "\u1065\u103A\u1037", "ÀΣ\u0130", "က\u103A\u1037", "\u200Bx "]) {
+      expect(foldText(foldText(text))).toBe(foldText(text));
+    }
+  });
+});
+
+describe("foldText under a Turkish default locale", () => {
+  let restore: (() => void) | undefined;
+  afterEach(() => restore?.());
+
+  it.each([
+    ["capital I becomes dotless", "Istanbul", "\u0131stanbul"],
+    ["dotted capital I becomes i", "\u0130zmir", "izmir"],
+    ["small i stays", "iz", "iz"],
+  ])("%s", (_name, text, folded) => {
+    restore = stubDefaultLowerCaseLocale("tr");
+    expect(foldText(text)).toBe(folded);
+  });
+});
