@@ -10,6 +10,11 @@ std::string origin_text(std::string_view scheme, std::string_view host) {
 }
 
 std::string start_uri(std::string_view origin, std::string_view start_address) {
+  // An address with a scheme of its own is opened as it is.
+  const auto colon = start_address.find(':');
+  if (colon != std::string_view::npos && colon < start_address.find('/')) {
+    return std::string(start_address);
+  }
   std::string uri(origin);
   uri.push_back('/');
   if (start_address != "index.html") {

@@ -17,7 +17,8 @@ inline constexpr std::string_view kOriginHost = "localhost";
 [[nodiscard]] std::string origin_text(std::string_view scheme, std::string_view host);
 
 // The address a window opens for its start address: exactly "index.html"
-// stands for the origin's root; another relative path is appended to it.
+// stands for the origin's root; another relative path is appended to it; an
+// address with a scheme is taken as it is.
 [[nodiscard]] std::string start_uri(std::string_view origin, std::string_view start_address);
 
 // Local when `url` lies in `origin`: the origin followed by nothing, "/", "?"

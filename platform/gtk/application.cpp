@@ -269,7 +269,11 @@ WebKitWebView* Application::on_create_web_view(WebKitAutomationSession* /*sessio
   return static_cast<Application*>(data)->main_view();
 }
 
-std::variant<std::unique_ptr<Application>, Failure> build(Builder builder, ShellConfig config) {
+void ApplicationDeleter::operator()(Application* application) const {
+  std::unique_ptr<Application> owned(application);
+}
+
+std::variant<ApplicationPtr, Failure> build(Builder builder, ShellConfig config) {
   if (config.store == nullptr) return Failure{"the configuration has no asset store"};
   // The event loop belongs to the thread that builds it: this one.
   if (!gtk_init_check(nullptr, nullptr)) return Failure{"the display could not be opened"};
@@ -286,8 +290,9 @@ std::variant<std::unique_ptr<Application>, Failure> build(Builder builder, Shell
   }
 
   SetupHook hook = std::move(builder).take_hook();
-  auto app = std::make_unique<Application>(std::move(options), std::move(hook), std::move(config),
-                                           api, std::move(unavailable));
+  ApplicationPtr app(std::make_unique<Application>(std::move(options), std::move(hook),
+                                                   std::move(config), api, std::move(unavailable))
+                         .release());
   if (auto failure = app->initialise_modules()) return *failure;
   return app;
 }
@@ -306,7 +311,7 @@ gboolean ready(gpointer data) {
 
 }  // namespace
 
-void run(std::unique_ptr<Application> application) {
+void run(ApplicationPtr application) {
   g_idle_add_full(G_PRIORITY_HIGH, ready, application.get(), nullptr);
   gtk_main();
   const int status = application->exit_status();

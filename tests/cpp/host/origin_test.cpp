@@ -20,6 +20,8 @@ TEST(Origin, StartAddressIndexHtmlStandsForTheRoot) {
       {"about.html", "ostrel://localhost/about.html"},
       {"/about.html", "ostrel://localhost/about.html"},
       {"docs/index.html", "ostrel://localhost/docs/index.html"},
+      {"https://example.org/a:b", "https://example.org/a:b"},
+      {"docs/a:b.html", "ostrel://localhost/docs/a:b.html"},
   };
   for (const auto& c : cases) EXPECT_EQ(start_uri("ostrel://localhost", c.start), c.uri) << c.start;
 }

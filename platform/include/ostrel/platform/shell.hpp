@@ -94,6 +94,12 @@ struct ShellConfig {
 
 class Application;
 
+// Releases an application; defined with the backend, which alone knows it.
+struct ApplicationDeleter {
+  void operator()(Application* application) const;
+};
+using ApplicationPtr = std::unique_ptr<Application, ApplicationDeleter>;
+
 // Called once, on the main thread, after the windows exist and the store's
 // set-up step has run.
 using SetupHook = std::function<Outcome(Application&)>;
@@ -131,12 +137,11 @@ class Builder {
 
 // Operation 3: creates the event loop on the calling thread, probes for the
 // web-view run time, registers and initialises the built-in modules.
-[[nodiscard]] std::variant<std::unique_ptr<Application>, Failure> build(Builder builder,
-                                                                        ShellConfig config);
+[[nodiscard]] std::variant<ApplicationPtr, Failure> build(Builder builder, ShellConfig config);
 
 // Operation 4: runs the loop on the calling thread. The process ends inside:
 // with status 0 once the last window is closed, or 101 when the set-up fails.
-[[noreturn]] void run(std::unique_ptr<Application> application);
+[[noreturn]] void run(ApplicationPtr application);
 
 // The application origin as the window names it: scheme "://" host.
 [[nodiscard]] std::string_view application_origin();
