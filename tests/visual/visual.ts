@@ -1,0 +1,689 @@
+// Visual design checks in headless chromium against the built web export
+// (out/) with the full data, served on loopback.
+//
+// Computed-style checks cover the rules that decide layout and can break
+// without anyone noticing: the width thresholds, the drawer and the
+// definition layer of narrow windows, the reading size, the theme properties
+// and the Bold theme's own rules. Screenshots go to test-results/visual/ for
+// people to look at; nothing is compared against stored images.
+import { mkdirSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import type { Browser, Page } from "playwright-core";
+import { launchChromium } from "../support/browser.ts";
+import { startStaticServer, type StaticServer } from "../support/static-server.ts";
+import {
+  box,
+  channels,
+  Checks,
+  computed,
+  expect,
+  expectColour,
+  expectEqual,
+  expectNear,
+  hexChannels,
+  mustCompute,
+  newPage,
+  openLoaded,
+  settle,
+  tracks,
+  translation,
+} from "./harness.ts";
+
+const REPO = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+const SHOTS = join(REPO, "test-results/visual");
+
+const THEME_KEY = "ostrel-dictionary-theme";
+const SIZE_KEY = "ostrel-dictionary-font-size";
+
+/** The theme table as the reader sees it: background, panel, ink, muted, line. */
+const THEMES: Record<string, [string, string, string, string, string]> = {
+  original: ["#f8fafc", "#ffffff", "#142234", "#677384", "#e3e8ee"],
+  quiet: ["#f2f4f7", "#ffffff", "#2d3748", "#667085", "#d8dee8"],
+  paper: ["#f6eedb", "#fbf4e6", "#3c3021", "#756650", "#d9c9aa"],
+  bold: ["#080a0f", "#151a24", "#eff4fb", "#aeb7c7", "#313a4a"],
+  calm: ["#eaf6f3", "#f7fcfa", "#213a37", "#607a75", "#bfd9d4"],
+  focus: ["#fff8c7", "#fffdf0", "#2f2908", "#75620a", "#dec45a"],
+};
+
+const NAVY_900 = "#082443";
+const RED_700 = "#9d2738";
+const BOLD_RAISED = "#1c2330";
+const MYANMAR = /[\u1000-\u109f\uaa60-\uaa7f\ua9e0-\ua9ff]/;
+
+const checks = new Checks();
+
+async function resize(page: Page, width: number, height: number): Promise<void> {
+  await page.setViewportSize({ width, height });
+  await settle(page);
+}
+
+/**
+ * Selects an entry whose definition shows both featured and plain translation
+ * rows, an example sentence and a value in Myanmar script, so that every rule
+ * of the definition pane is on screen. Returns its headword.
+ */
+async function selectRichEntry(page: Page): Promise<string> {
+  const found = await page.evaluate(async () => {
+    const frame = () => new Promise<void>((done) => requestAnimationFrame(() => done()));
+    const rich = () => {
+      const pane = document.querySelector(".definition-pane");
+      if (!pane) return false;
+      const values = [...pane.querySelectorAll(".translation div")].map((d) => d.textContent ?? "");
+      return (
+        pane.querySelector(".translation.featured") !== null &&
+        pane.querySelector(".translation:not(.featured)") !== null &&
+        pane.querySelector(".example blockquote") !== null &&
+        values.some((v) => /[\u1000-\u109f]/.test(v))
+      );
+    };
+    const tryCards = async () => {
+      const cards = [...document.querySelectorAll<HTMLButtonElement>(".result-card")].slice(0, 40);
+      for (const card of cards) {
+        card.click();
+        await frame();
+        await frame();
+        if (rich()) return document.querySelector(".definition-pane h2")?.textContent ?? "";
+      }
+      return null;
+    };
+    const first = await tryCards();
+    if (first !== null) return first;
+    const dictionaries = [...document.querySelectorAll<HTMLButtonElement>(".dictionary-nav-item")].slice(1);
+    for (const dictionary of dictionaries) {
+      dictionary.click();
+      await frame();
+      await frame();
+      const headword = await tryCards();
+      if (headword !== null) return headword;
+    }
+    return null;
+  });
+  expect(found !== null, "no entry among the first cards of any dictionary has featured and plain rows, an example and Myanmar text");
+  await settle(page);
+  return found as string;
+}
+
+// ------------------------------------------------------------------ layout
+
+/** Expected column widths of the content grid for a content area `width` px wide. */
+function expectedColumns(viewport: number, sidebar: number): number[] {
+  const width = viewport - sidebar;
+  if (viewport > 1000) {
+    const results = Math.max(340, 0.42 * width);
+    return [results, Math.max(440, width - results)];
+  }
+  const results = Math.max(320, 0.44 * width);
+  return [results, Math.max(380, width - results)];
+}
+
+async function layoutChecks(browser: Browser, origin: string): Promise<void> {
+  const { context, page } = await newPage(browser, { width: 1280, height: 800 });
+  await openLoaded(page, origin);
+
+  await checks.run("one stylesheet, linked from the head", async () => {
+    const links = await page.evaluate(() =>
+      [...document.querySelectorAll('link[rel="stylesheet"]')].map((l) => ({ inHead: l.parentElement === document.head, href: l.getAttribute("href") ?? "" })),
+    );
+    expectEqual(links.length, 1, "stylesheet links");
+    expect(links[0].inHead && links[0].href.startsWith("/_next/static/chunks/") && links[0].href.endsWith(".css"), `stylesheet link ${JSON.stringify(links[0])}`);
+  });
+
+  // Each row: viewport width, sidebar width, translations columns (0 where
+  // the pane is hidden), top bar padding left/right and gap, select min-width.
+  const widths: [number, number, number, number, number, number, number][] = [
+    [1280, 260, 2, 34, 34, 20, 170],
+    [1001, 260, 2, 34, 34, 20, 170],
+    [1000, 230, 1, 34, 34, 20, 170],
+    [901, 230, 1, 34, 34, 20, 170],
+    [900, 230, 1, 22, 22, 12, 145],
+    [800, 230, 1, 22, 22, 12, 145],
+    [761, 230, 1, 22, 22, 12, 145],
+  ];
+  for (const [width, sidebar, columns, padLeft, padRight, gap, selectMin] of widths) {
+    await checks.run(`desktop layout at ${width} px`, async () => {
+      await resize(page, width, 800);
+      const aside = await box(page, ".sidebar");
+      expectNear(aside.width, sidebar, "sidebar width");
+      expectEqual(aside.left, 0, "sidebar left");
+      expectNear(aside.height, 800, "sidebar height");
+
+      const grid = await mustCompute(page, ".content", ["display", "grid-template-columns", "overflow-x"]);
+      expectEqual(grid.display, "grid", "content display");
+      const got = tracks(grid["grid-template-columns"]);
+      const want = expectedColumns(width, sidebar);
+      expectEqual(got.length, 2, `content columns (${grid["grid-template-columns"]})`);
+      expectNear(got[0], want[0], "results column");
+      expectNear(got[1], want[1], "definition column");
+
+      const translations = await mustCompute(page, ".translations", ["grid-template-columns"]);
+      expectEqual(tracks(translations["grid-template-columns"]).length, columns, "translation columns");
+      const even = await computed(page, ".translation:nth-child(2)", ["border-left-width", "padding-left"]);
+      if (even) {
+        expectEqual(even["border-left-width"], columns === 2 ? "1px" : "0px", "second row's left border");
+        expectEqual(even["padding-left"], columns === 2 ? "24px" : "0px", "second row's left padding");
+      }
+
+      const pane = await mustCompute(page, ".definition-pane", ["padding-left", "padding-right", "padding-top"]);
+      const side = width > 1000 ? Math.min(76, Math.max(34, 0.05 * width)) : 32;
+      expectNear(parseFloat(pane["padding-left"]), side, "definition pane left padding");
+      expectNear(parseFloat(pane["padding-right"]), side, "definition pane right padding");
+      expectEqual(pane["padding-top"], "32px", "definition pane top padding");
+
+      const bar = await mustCompute(page, ".topbar", ["padding-left", "padding-right", "column-gap", "height", "position"]);
+      expectEqual(bar["padding-left"], `${padLeft}px`, "top bar left padding");
+      expectEqual(bar["padding-right"], `${padRight}px`, "top bar right padding");
+      expectEqual(bar["column-gap"], `${gap}px`, "top bar gap");
+      expectEqual(bar.height, "76px", "top bar height");
+      expectEqual(bar.position, "static", "top bar position");
+      const select = await mustCompute(page, ".select-control", ["display", "min-width"]);
+      expectEqual(select.display, "flex", "language select display");
+      expectEqual(select["min-width"], `${selectMin}px`, "language select min-width");
+
+      // At most 900 px the search box takes all the room the select leaves.
+      const search = await box(page, ".search-box");
+      const label = await box(page, ".select-control");
+      const barBox = await box(page, ".topbar");
+      if (width > 900) {
+        const room = barBox.width - 2 * 34;
+        expectNear(search.width, Math.min(680, 0.65 * room), "search box width");
+      } else {
+        expectNear(label.left - search.right, gap, "room between search box and select");
+      }
+
+      for (const hidden of [".mobile-menu", ".sidebar-close", ".mobile-back"]) {
+        const style = await computed(page, hidden, ["display"]);
+        if (style) expectEqual(style.display, "none", `${hidden} display`);
+      }
+
+      // The document never scrolls at desktop widths, not even sideways where
+      // the two panes' least widths do not fit: the definition pane is cut.
+      const scroll = await page.evaluate(() => ({
+        width: document.documentElement.scrollWidth,
+        height: document.documentElement.scrollHeight,
+        innerWidth,
+        innerHeight,
+      }));
+      expectEqual(scroll.width, scroll.innerWidth, "document scroll width");
+      expectEqual(scroll.height, scroll.innerHeight, "document scroll height");
+      const definition = await box(page, ".definition-pane");
+      expectNear(definition.right, Math.max(width, sidebar + want[0] + want[1]), "definition pane right edge");
+    });
+  }
+
+  await checks.run("at 800 px the last 130 px of the definition pane lie outside the window", async () => {
+    await resize(page, 800, 600);
+    const definition = await box(page, ".definition-pane");
+    expectNear(definition.right - 800, 130, "definition pane overhang");
+  });
+
+  await checks.run("narrow layout at 760 px: drawer, menu button, sticky top bar, document scroll", async () => {
+    await resize(page, 760, 800);
+    const aside = await mustCompute(page, ".sidebar", ["position", "width", "transform", "z-index", "transition-duration", "transition-property"]);
+    expectEqual(aside.position, "fixed", "sidebar position");
+    expectEqual(aside.width, "270px", "drawer width");
+    expectNear(translation(aside.transform).x, -0.01 * 270 - 270, "closed drawer translation");
+    expectEqual(aside["z-index"], "20", "drawer stacking level");
+    expectEqual(aside["transition-property"], "transform", "drawer transition property");
+    expectEqual(aside["transition-duration"], "0.22s", "drawer transition duration");
+    const drawer = await box(page, ".sidebar");
+    expect(drawer.right <= 0, `closed drawer is out of view (right edge ${drawer.right})`);
+    expectNear(drawer.height, 800, "drawer height");
+
+    const menu = await mustCompute(page, ".mobile-menu", ["display", "position", "z-index", "background-color", "color"]);
+    expectEqual(menu.display, "grid", "menu button display");
+    expectEqual(menu.position, "fixed", "menu button position");
+    expectEqual(menu["z-index"], "11", "menu button stacking level");
+    expectColour(menu["background-color"], NAVY_900, "menu button background");
+    expectColour(menu.color, "#fff", "menu button icon colour");
+    const menuBox = await box(page, ".mobile-menu");
+    expectNear(menuBox.left, 16, "menu button left");
+    expectNear(menuBox.top, 18, "menu button top");
+    expectNear(menuBox.width, 36, "menu button width");
+    expectNear(menuBox.height, 36, "menu button height");
+
+    const bar = await mustCompute(page, ".topbar", ["position", "top", "z-index", "height", "padding-left", "padding-right", "column-gap"]);
+    expectEqual(bar.position, "sticky", "top bar position");
+    expectEqual(bar["z-index"], "10", "top bar stacking level");
+    expectEqual(bar.height, "70px", "top bar height");
+    expectEqual(bar["padding-left"], "62px", "top bar left padding");
+    expectEqual(bar["padding-right"], "14px", "top bar right padding");
+    expectEqual(bar["column-gap"], "12px", "top bar gap");
+    const search = await box(page, ".search-box");
+    expect(search.left >= menuBox.right, `search box starts right of the menu button (${search.left} vs ${menuBox.right})`);
+    expectNear(search.right, 760 - 14, "search box right edge");
+    expectEqual((await mustCompute(page, ".select-control", ["display"])).display, "none", "language select display");
+
+    expectEqual((await mustCompute(page, ".content", ["display"])).display, "block", "content display");
+    const list = await mustCompute(page, ".result-list", ["overflow-y", "padding-left"]);
+    expectEqual(list["overflow-y"], "visible", "result list overflow");
+    expectEqual(list["padding-left"], "12px", "result list side padding");
+    const results = await mustCompute(page, ".results-pane", ["border-right-width", "min-height"]);
+    expectEqual(results["border-right-width"], "0px", "results pane border");
+    expectEqual(results["min-height"], "730px", "results pane min-height");
+    expectEqual((await mustCompute(page, ".results-head", ["padding-left"]))["padding-left"], "20px", "results heading side padding");
+
+    const definition = await mustCompute(page, ".definition-pane", ["display"]);
+    expectEqual(definition.display, "none", "definition pane without definition-open");
+
+    const scrolled = await page.evaluate(() => {
+      window.scrollTo(0, 3000);
+      const top = document.querySelector(".topbar")!.getBoundingClientRect().top;
+      const y = window.scrollY;
+      window.scrollTo(0, 0);
+      return { top, y, height: document.documentElement.scrollHeight };
+    });
+    expect(scrolled.height > 800 && scrolled.y > 0, `the document scrolls (height ${scrolled.height}, scrolled to ${scrolled.y})`);
+    expectEqual(scrolled.top, 0, "sticky top bar's top while scrolled");
+  });
+
+  await checks.run("narrow layout: the drawer slides in over the scrim and out again", async () => {
+    await resize(page, 700, 900);
+    await page.click(".mobile-menu");
+    await settle(page);
+    expect(await page.evaluate(() => document.querySelector(".sidebar")!.classList.contains("sidebar-open")), "menu button sets sidebar-open");
+    const aside = await mustCompute(page, ".sidebar", ["transform"]);
+    expectEqual(translation(aside.transform).x, 0, "open drawer translation");
+    const drawer = await box(page, ".sidebar");
+    expectEqual(drawer.left, 0, "open drawer left");
+    const scrim = await mustCompute(page, ".scrim", ["display", "position", "z-index", "background-color"]);
+    expectEqual(scrim.display, "block", "scrim display");
+    expectEqual(scrim.position, "fixed", "scrim position");
+    expectEqual(scrim["z-index"], "15", "scrim stacking level");
+    expectColour(scrim["background-color"], "#020f1c8c", "scrim colour");
+    const scrimBox = await box(page, ".scrim");
+    expect(scrimBox.left === 0 && scrimBox.top === 0 && scrimBox.width === 700 && scrimBox.height === 900, `scrim covers the viewport ${JSON.stringify(scrimBox)}`);
+    const close = await mustCompute(page, ".sidebar-close", ["display", "position", "top", "right", "color"]);
+    expectEqual(close.display, "grid", "drawer close button display");
+    expectEqual(close.position, "absolute", "drawer close button position");
+    expect(close.top === "14px" && close.right === "12px", `drawer close button placed at ${close.top} / ${close.right}`);
+    const topmost = await page.evaluate(() => {
+      const at = (x: number, y: number) => document.elementFromPoint(x, y)?.closest(".sidebar, .scrim, .mobile-menu")?.className ?? "";
+      return { menu: at(34, 36), right: at(500, 450) };
+    });
+    expect(topmost.menu.includes("sidebar"), `the open drawer covers the menu button (${topmost.menu})`);
+    expect(topmost.right.includes("scrim"), `the scrim lies right of the drawer (${topmost.right})`);
+
+    await page.click(".scrim", { position: { x: 600, y: 450 } });
+    await settle(page);
+    expectNear(translation((await mustCompute(page, ".sidebar", ["transform"])).transform).x, -272.7, "closed again");
+  });
+
+  await checks.run("narrow layout: the definition view covers the screen below the top bar", async () => {
+    await resize(page, 700, 900);
+    await page.locator(".result-card").nth(1).click();
+    await settle(page);
+    const pane = await mustCompute(page, ".definition-pane", ["display", "position", "z-index", "padding-top", "padding-left", "padding-right", "padding-bottom", "overflow-y"]);
+    expectEqual(pane.display, "block", "definition view display");
+    expectEqual(pane.position, "fixed", "definition view position");
+    expectEqual(pane["z-index"], "12", "definition view stacking level");
+    for (const side of ["top", "left", "right", "bottom"]) expectEqual(pane[`padding-${side}`], "25px", `definition view ${side} padding`);
+    expectEqual(pane["overflow-y"], "auto", "definition view scrolls by itself");
+    const layer = await box(page, ".definition-pane");
+    expect(layer.top === 70 && layer.left === 0 && layer.right === 700 && layer.bottom === 900, `definition layer box ${JSON.stringify(layer)}`);
+    const back = await mustCompute(page, ".mobile-back", ["display", "color"]);
+    expectEqual(back.display, "flex", "back button display");
+    expectColour(back.color, "#174a79", "back button colour");
+    expectEqual((await mustCompute(page, ".definition-topline", ["justify-content"]))["justify-content"], "space-between", "definition top line");
+    const menuOnTop = await page.evaluate(() => document.elementFromPoint(34, 36)?.closest(".mobile-menu") !== null);
+    expect(menuOnTop, "the menu button stays above the definition layer");
+
+    await page.click(".mobile-back");
+    await settle(page);
+    expectEqual((await mustCompute(page, ".definition-pane", ["display"])).display, "none", "definition pane after Results");
+  });
+
+  await checks.run("reading settings: three theme columns on wide windows, two below 761 px", async () => {
+    for (const [width, columns] of [
+      [1280, 3],
+      [700, 2],
+    ] as const) {
+      await resize(page, width, 900);
+      if (width < 761) {
+        await page.click(".mobile-menu");
+        await settle(page);
+      }
+      await page.locator(".sidebar-footer button").first().click();
+      await settle(page);
+      const grid = await mustCompute(page, ".theme-grid", ["grid-template-columns"]);
+      expectEqual(tracks(grid["grid-template-columns"]).length, columns, `theme grid columns at ${width} px`);
+      const backdrop = await mustCompute(page, ".modal-backdrop", ["position", "z-index"]);
+      expect(backdrop.position === "fixed" && backdrop["z-index"] === "50", `backdrop ${JSON.stringify(backdrop)}`);
+      await page.keyboard.press("Escape");
+      await settle(page);
+    }
+  });
+
+  await context.close();
+}
+
+// ------------------------------------------------------------ text size
+
+async function readingSizeChecks(browser: Browser, origin: string): Promise<void> {
+  for (const [size, plain] of [
+    ["28", "28px"],
+    ["16", "16px"],
+  ] as const) {
+    await checks.run(`reading size ${size}: plain values follow it, featured values stay 18 px`, async () => {
+      const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [SIZE_KEY]: size } });
+      try {
+        await openLoaded(page, origin);
+        const property = await page.evaluate(() => document.querySelector<HTMLElement>(".app-shell")!.style.getPropertyValue("--reading-size").trim());
+        expectEqual(property, plain, "--reading-size on the root");
+        await selectRichEntry(page);
+        const sizes = await page.evaluate(() => {
+          const of = (selector: string) => [...document.querySelectorAll(selector)].map((e) => getComputedStyle(e).fontSize);
+          return {
+            plain: of(".translation:not(.featured) div"),
+            featured: of(".translation.featured div"),
+            example: of(".example blockquote"),
+            exampleTranslation: of(".example span"),
+          };
+        });
+        expect(sizes.plain.length > 0 && sizes.plain.every((s) => s === plain), `plain values ${sizes.plain.join(", ")}`);
+        expect(sizes.featured.length > 0 && sizes.featured.every((s) => s === "18px"), `featured values ${sizes.featured.join(", ")}`);
+        expect(sizes.example.every((s) => s === plain), `example sentence ${sizes.example.join(", ")}`);
+        expect(sizes.exampleTranslation.every((s) => s === "11px"), `example translation ${sizes.exampleTranslation.join(", ")}`);
+
+        await page.locator(".sidebar-footer button").nth(1).click();
+        await settle(page);
+        expectEqual((await mustCompute(page, ".about-copy", ["font-size"]))["font-size"], plain, "about paragraph");
+      } finally {
+        await context.close();
+      }
+    });
+  }
+}
+
+// ---------------------------------------------------------------- themes
+
+async function themeChecks(browser: Browser, origin: string): Promise<void> {
+  let originalSidebar = "";
+  for (const [key, [background, panel, ink, muted, line]] of Object.entries(THEMES)) {
+    await checks.run(`theme ${key}: root properties and the surfaces that read them`, async () => {
+      const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: key } });
+      try {
+        await openLoaded(page, origin);
+        const root = await page.evaluate(() => {
+          const element = document.querySelector<HTMLElement>(".app-shell")!;
+          const read = (name: string) => element.style.getPropertyValue(name).trim().toLowerCase();
+          return {
+            classes: [...element.classList],
+            props: ["--paper", "--white", "--ink", "--muted", "--line", "--reading-size"].map(read),
+          };
+        });
+        expect(root.classes.includes(`theme-${key}`), `root classes ${root.classes.join(" ")}`);
+        expectEqual(root.props.join(" "), [background, panel, ink, muted, line, "16px"].join(" "), "root properties");
+
+        await selectRichEntry(page);
+        const look = await page.evaluate(() => {
+          const style = (selector: string) => getComputedStyle(document.querySelector(selector)!);
+          return {
+            shell: style(".app-shell").backgroundColor,
+            workspace: style(".workspace").backgroundColor,
+            results: style(".results-pane").backgroundColor,
+            resultsBorder: style(".results-pane").borderRightColor,
+            topbar: style(".topbar").backgroundColor,
+            topbarBorder: style(".topbar").borderBottomColor,
+            definition: style(".definition-pane").backgroundColor,
+            card: style(".result-card:not(.selected)").backgroundColor,
+            cardBorder: style(".result-card:not(.selected)").borderTopColor,
+            word: style(".result-word").color,
+            total: style(".result-total").color,
+            title: style(".definition-pane h2").color,
+            plainValue: style(".translation:not(.featured) div").color,
+            featuredValue: style(".translation.featured div").color,
+            label: style(".translation p").color,
+            rule: style(".translation").borderBottomColor,
+            example: style(".example").backgroundColor,
+            exampleText: style(".example blockquote").color,
+            kicker: style(".results-head p").color,
+            sidebar: style(".sidebar").backgroundImage,
+            body: getComputedStyle(document.body).backgroundColor,
+          };
+        });
+        expectColour(look.shell, background, "page root background");
+        expectColour(look.workspace, background, "workspace background");
+        expectColour(look.results, background, "results pane background");
+        expectColour(look.resultsBorder, line, "results pane border");
+        expectColour(look.topbar, panel, "top bar background");
+        expectColour(look.topbarBorder, line, "top bar border");
+        expectColour(look.definition, panel, "definition pane background");
+        expectColour(look.card, panel, "result card background");
+        expectColour(look.cardBorder, line, "result card border");
+        expectColour(look.word, ink, "card headword");
+        expectColour(look.total, muted, "result total");
+        expectColour(look.title, ink, "definition title");
+        expectColour(look.plainValue, ink, "plain translation value");
+        expectColour(look.featuredValue, NAVY_900, "featured translation value");
+        expectColour(look.label, muted, "translation label");
+        expectColour(look.rule, line, "translation rule");
+        expectColour(look.exampleText, NAVY_900, "example sentence");
+        expectColour(look.kicker, RED_700, "results kicker");
+        expectColour(look.body, "#f8fafc", "body background (outside the themed root)");
+        // The example box mixes three parts paper with one part panel.
+        const mix = channels(look.example);
+        const p = hexChannels(background);
+        const w = hexChannels(panel);
+        for (let i = 0; i < 3; i++) expectNear(mix[i], 0.75 * p[i] + 0.25 * w[i], `example background channel ${i} (${look.example})`, 1);
+        if (key === "original") originalSidebar = look.sidebar;
+        else if (originalSidebar) expectEqual(look.sidebar, originalSidebar, "sidebar gradient (the same in every theme)");
+        expect(look.sidebar.startsWith("linear-gradient(165deg"), `sidebar gradient ${look.sidebar}`);
+
+        // States: the hovered card, the selected card, the focused search box.
+        const hover = page.locator(".result-card:not(.selected)").first();
+        await hover.hover();
+        await settle(page);
+        const hovered = await page.evaluate(() => {
+          const card = document.querySelector(".result-card:not(.selected):hover");
+          if (!card) return null;
+          const s = getComputedStyle(card);
+          return { background: s.backgroundColor, image: s.backgroundImage, border: s.borderTopColor, transform: s.transform };
+        });
+        expect(hovered !== null, "a hovered card");
+        expectColour(hovered!.background, key === "bold" ? BOLD_RAISED : panel, "hovered card background");
+        expectEqual(hovered!.image, "none", "hovered card background image");
+        expectColour(hovered!.border, "#bdcbd8", "hovered card border");
+        expectEqual(translation(hovered!.transform).y, -1, "hovered card lift");
+
+        await page.locator(".result-card.selected").hover();
+        await settle(page);
+        const selected = await mustCompute(page, ".result-card.selected", ["background-color", "background-image", "border-top-color", "box-shadow", "transform"]);
+        expectColour(selected["border-top-color"], "#9eb0c2", "selected card border");
+        expect(selected["box-shadow"].includes("inset") && selected["box-shadow"].includes("157, 39, 56"), `selected card bar ${selected["box-shadow"]}`);
+        expectEqual(translation(selected.transform).y, -1, "hovered selected card lift");
+        if (key === "bold") {
+          expectColour(selected["background-color"], BOLD_RAISED, "Bold selected card background");
+          expectEqual(selected["background-image"], "none", "Bold selected card has no gradient");
+        } else {
+          expect(selected["background-image"].startsWith("linear-gradient(90deg, rgb(255, 255, 255)"), `selected card gradient ${selected["background-image"]}`);
+        }
+
+        await page.focus(".search-box input");
+        await settle(page);
+        const focused = await mustCompute(page, ".search-box", ["background-color", "border-top-color", "box-shadow"]);
+        expectColour(focused["background-color"], key === "bold" ? BOLD_RAISED : "#fff", "focused search box background");
+        expectColour(focused["border-top-color"], "#7d97ae", "focused search box border");
+        expect(focused["box-shadow"].includes("0px 0px 0px 3px"), `focus ring ${focused["box-shadow"]}`);
+        const input = await mustCompute(page, ".search-box input", ["color", "outline-style"]);
+        const placeholder = await mustCompute(page, ".search-box input", ["color"], "::placeholder");
+        expectColour(input.color, ink, "search text");
+        expectColour(placeholder.color, key === "bold" ? ink : "#9ba6b3", "search placeholder");
+        expectEqual(input["outline-style"], "none", "search input outline");
+      } finally {
+        await context.close();
+      }
+    });
+  }
+}
+
+// ------------------------------------------------ first paint and fonts
+
+async function loadingStateChecks(browser: Browser, origin: string): Promise<void> {
+  await checks.run("loading state in Bold: skeleton cards keep their light look and shimmer", async () => {
+    const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: "bold" } });
+    try {
+      // Data requests are held, so the page stays in its loading state.
+      await page.route("**/assets/*.json", () => undefined);
+      await page.goto(`${origin}/`);
+      await page.waitForFunction(() => document.querySelector(".app-shell")?.classList.contains("theme-bold") === true);
+      await settle(page);
+      const skeletons = await page.evaluate(() =>
+        [...document.querySelectorAll(".result-skeleton")].map((s) => {
+          const style = getComputedStyle(s);
+          const bars = [...s.children].map((bar) => {
+            const b = getComputedStyle(bar);
+            return { width: bar.getBoundingClientRect().width / s.getBoundingClientRect().width, animation: b.animationName, duration: b.animationDuration, image: b.backgroundImage };
+          });
+          return { background: style.backgroundColor, border: style.borderTopColor, height: style.height, bars, inner: s.clientWidth };
+        }),
+      );
+      expectEqual(skeletons.length, 7, "skeleton cards");
+      const first = skeletons[0];
+      expectColour(first.background, "#fff", "skeleton background");
+      expectColour(first.border, "#e5e9ed", "skeleton border");
+      expectEqual(first.height, "77px", "skeleton height");
+      expectEqual(first.bars.length, 3, "skeleton bars");
+      for (const bar of first.bars) {
+        expectEqual(bar.animation, "shimmer", "bar animation");
+        expectEqual(bar.duration, "1.4s", "bar animation duration");
+        expect(bar.image.startsWith("linear-gradient(90deg"), `bar gradient ${bar.image}`);
+      }
+      const noSelection = await mustCompute(page, ".no-selection h2", ["font-size", "font-weight", "color"]);
+      expectEqual(noSelection["font-size"], "16px", "nothing-selected heading size");
+      expectEqual(noSelection["font-weight"], "400", "nothing-selected heading weight");
+      expectColour(noSelection.color, THEMES.bold[2], "nothing-selected heading colour");
+    } finally {
+      await context.close();
+    }
+  });
+
+  await checks.run("empty state keeps its own greys in Bold", async () => {
+    const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: "bold" } });
+    try {
+      await page.route("**/assets/*.json", (route) => route.fulfill({ status: 200, contentType: "application/json", body: "[]" }));
+      await page.goto(`${origin}/`);
+      await page.waitForSelector(".empty-state");
+      await settle(page);
+      const empty = await mustCompute(page, ".empty-state", ["color", "min-height"]);
+      expectColour(empty.color, "#94a0ac", "empty state text");
+      expectEqual(empty["min-height"], "280px", "empty state height");
+      const heading = await mustCompute(page, ".empty-state h3", ["color", "font-size", "font-weight"]);
+      expectColour(heading.color, "#425164", "empty state heading");
+      expectEqual(heading["font-size"], "18px", "empty state heading size");
+    } finally {
+      await context.close();
+    }
+  });
+}
+
+async function fontChecks(browser: Browser, origin: string): Promise<void> {
+  await checks.run("fonts: Myanmar values drawn with Noto Sans Myanmar, labels with Space Mono", async () => {
+    const { context, page } = await newPage(browser, { width: 1280, height: 800 });
+    try {
+      await openLoaded(page, origin);
+      await selectRichEntry(page);
+      const session = await context.newCDPSession(page);
+      await session.send("DOM.enable");
+      await session.send("CSS.enable");
+      const { root } = await session.send("DOM.getDocument", { depth: 0 });
+      const fontsOf = async (selector: string) => {
+        const { nodeId } = await session.send("DOM.querySelector", { nodeId: root.nodeId, selector });
+        expect(nodeId !== 0, `no element matches ${selector}`);
+        const { fonts } = await session.send("CSS.getPlatformFontsForNode", { nodeId });
+        return fonts;
+      };
+
+      // Tag each Myanmar-script element so that the protocol can find it.
+      const tagged = await page.evaluate((pattern) => {
+        const re = new RegExp(pattern);
+        let n = 0;
+        for (const element of document.querySelectorAll(".translation div, .example blockquote, .result-word, .result-meta")) {
+          if (re.test(element.textContent ?? "")) element.setAttribute("data-visual-myanmar", String(n++));
+        }
+        return n;
+      }, MYANMAR.source);
+      expect(tagged > 0, "the chosen entry shows Myanmar text");
+      for (let i = 0; i < Math.min(tagged, 12); i++) {
+        const fonts = await fontsOf(`[data-visual-myanmar="${i}"]`);
+        const names = fonts.map((f) => `${f.familyName}×${f.glyphCount}`).join(", ");
+        expect(fonts.some((f) => /Noto Sans Myanmar/i.test(f.familyName) && f.glyphCount > 0), `Myanmar text drawn with ${names}`);
+      }
+
+      const label = await fontsOf(".nav-label");
+      expect(label.some((f) => f.familyName === "Space Mono" && f.isCustomFont), `section label drawn with ${label.map((f) => f.familyName).join(", ")}`);
+    } finally {
+      await context.close();
+    }
+  });
+}
+
+// ------------------------------------------------------------ screenshots
+
+async function screenshots(browser: Browser, origin: string): Promise<void> {
+  mkdirSync(SHOTS, { recursive: true });
+  for (const theme of ["original", "bold"]) {
+    await checks.run(`screenshots in ${theme}`, async () => {
+      const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: theme } });
+      try {
+        await openLoaded(page, origin);
+        await selectRichEntry(page);
+        const shot = (name: string) => page.screenshot({ path: join(SHOTS, `${name}-${theme}.png`) });
+        for (const [width, height] of [
+          [1280, 800],
+          [1000, 700],
+          [800, 600],
+        ] as const) {
+          await resize(page, width, height);
+          await shot(`${width}x${height}`);
+        }
+        await resize(page, 1280, 800);
+        await page.locator(".sidebar-footer button").first().click();
+        await settle(page);
+        await shot("1280x800-reading-settings");
+        await page.keyboard.press("Escape");
+
+        // The card clicks that chose the entry also asked for the narrow
+        // definition view, so it is open as soon as the window narrows.
+        await resize(page, 700, 900);
+        await page.waitForSelector(".definition-pane.definition-open");
+        await shot("700x900-definition");
+        await page.click(".mobile-back");
+        await settle(page);
+        await shot("700x900");
+        await page.click(".mobile-menu");
+        await settle(page);
+        await shot("700x900-drawer");
+      } finally {
+        await context.close();
+      }
+    });
+  }
+}
+
+async function main(): Promise<number> {
+  let server: StaticServer | null = null;
+  let browser: Browser | null = null;
+  try {
+    server = await startStaticServer(process.env.VISUAL_ROOT ? { root: process.env.VISUAL_ROOT } : {});
+    browser = await launchChromium();
+    await layoutChecks(browser, server.origin);
+    await readingSizeChecks(browser, server.origin);
+    await themeChecks(browser, server.origin);
+    await loadingStateChecks(browser, server.origin);
+    await fontChecks(browser, server.origin);
+    await screenshots(browser, server.origin);
+  } catch (error) {
+    await checks.run("visual suite set-up", async () => {
+      throw error;
+    });
+  } finally {
+    await browser?.close();
+    await server?.close();
+  }
+  console.log(`${checks.passed} passed, ${checks.failed} failed`);
+  console.log(`screenshots: ${SHOTS}`);
+  return checks.failed === 0 ? 0 : 1;
+}
+
+process.exitCode = await main();
