@@ -1,15 +1,14 @@
-#include <memory>
+#include "run_host.hpp"
 
 #include "assets/embedded_assets.hpp"
 #include "host_context.hpp"
-#include "startup.hpp"
 
 namespace ostrel::host {
 
 platform::Outcome setup_hook(platform::Application& /*application*/) { return std::nullopt; }
 
-void run_host() {
-  StartupPlan<config::ApplicationContext> plan{
+StartupPlan<config::ApplicationContext> program_plan() {
+  return {
       .context = {kContextStackSize,
                   [](assets::AssetTable table) {
                     return config::build_application_context(std::move(table));
@@ -18,7 +17,8 @@ void run_host() {
       .shell_config = &shell_config_from,
       .shell = {},
   };
-  run_host(std::move(plan));
 }
+
+void run_host() { run_host(program_plan()); }
 
 }  // namespace ostrel::host

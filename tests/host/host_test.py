@@ -1,0 +1,299 @@
+"""The desktop program in a real window on a private X display.
+
+Every test starts the real executable (or one of its test builds, which
+differ in one part of the start-up) and looks at it from the outside: its
+windows, its exit status, its standard streams, and, through WebDriver, the
+page it shows.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import webdriver
+from xdisplay import Display
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+BUILD = os.path.abspath(os.environ.get("OSTREL_BUILD_DIR", os.path.join(ROOT, "build")))
+PROGRAM = os.path.join(BUILD, "src", "app", "ostrel-dictionary")
+VARIANTS = os.path.join(BUILD, "tests", "cpp", "host")
+OUT = os.path.join(ROOT, "out")
+TITLE = "The Ostrel Dictionary"
+ORIGIN = "ostrel://localhost"
+DATA_FILES = ["cenglishtoostrel.json", "ostreltoenglish.json", "epod.json", "englishtopwo.json",
+              "thesaurus.json", "medical.json", "geo.json", "political.json", "zera.json"]
+
+display = None
+
+
+def setUpModule():
+    global display
+    display = Display()
+
+
+def tearDownModule():
+    display.close()
+
+
+class Run:
+    """One start of a program with its own home for the web view's profile."""
+
+    def __init__(self, program, args=(), home=None):
+        self.home = home or tempfile.mkdtemp(prefix="ostrel-host-")
+        env = display.env(XDG_DATA_HOME=os.path.join(self.home, "data"),
+                          XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+                          XDG_CONFIG_HOME=os.path.join(self.home, "config"))
+        self.process = subprocess.Popen([program, *args], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+
+    def finish(self, timeout=30):
+        out, err = self.process.communicate(timeout=timeout)
+        return self.process.returncode, out, err
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
+
+
+def profile_env(home):
+    return display.env(XDG_DATA_HOME=os.path.join(home, "data"),
+                       XDG_CACHE_HOME=os.path.join(home, "cache"),
+                       XDG_CONFIG_HOME=os.path.join(home, "config"))
+
+
+class TheWindow(unittest.TestCase):
+    def test_window_shows_the_page_and_closing_it_ends_with_status_zero(self):
+        run = Run(PROGRAM, args=["--help", "-x", "index.html", "ostrel://elsewhere/"])
+        try:
+            window = display.wait_window(pid=run.process.pid, name=TITLE)
+            self.assertIsNotNone(window, "no window titled " + TITLE)
+            self.assertEqual(display.title(window), TITLE)
+            self.assertEqual(display.size(window), (800, 600))
+            # A blank view would be one or two colours; the page has many.
+            deadline = time.monotonic() + 30
+            colours = 0
+            while time.monotonic() < deadline and colours < 50:
+                time.sleep(0.5)
+                colours = display.colours(window)
+            self.assertGreaterEqual(colours, 50, "the window shows no rendered page")
+            icon = display.run("xprop", "-id", str(window), "_NET_WM_ICON").stdout
+            self.assertIn("Icon (32 x 32)", icon)
+            display.close_window(window)
+            status, out, _ = run.finish()
+            self.assertEqual(status, 0)
+            self.assertEqual(out, "")
+        finally:
+            run.kill()
+
+    def test_a_second_start_opens_a_second_window(self):
+        home = tempfile.mkdtemp(prefix="ostrel-host-")
+        first = Run(PROGRAM, home=home)
+        second = Run(PROGRAM, home=home)
+        try:
+            one = display.wait_window(pid=first.process.pid, name=TITLE)
+            two = display.wait_window(pid=second.process.pid, name=TITLE)
+            self.assertIsNotNone(one)
+            self.assertIsNotNone(two)
+            self.assertNotEqual(one, two)
+            display.close_window(two)
+            self.assertEqual(second.finish()[0], 0)
+            self.assertIsNone(first.process.poll(), "closing one window ended the other")
+            display.close_window(one)
+            self.assertEqual(first.finish()[0], 0)
+        finally:
+            first.kill()
+            second.kill()
+
+
+class FailedStarts(unittest.TestCase):
+    def test_without_the_web_view_the_dialog_comes_then_status_101(self):
+        run = Run(os.path.join(VARIANTS, "ostrel-dictionary-no-webview"))
+        try:
+            dialog = display.wait_window(pid=run.process.pid, name="Error")
+            self.assertIsNotNone(dialog, "no dialog titled Error")
+            self.assertEqual(display.windows(pid=run.process.pid, name=TITLE), [])
+            time.sleep(0.5)
+            self.assertIsNone(run.process.poll(), "the process ended before the dialog closed")
+            display.run("xdotool", "windowactivate", "--sync", str(dialog), check=False)
+            display.run("xdotool", "windowfocus", "--sync", str(dialog), check=False)
+            display.run("xdotool", "key", "--window", str(dialog), "Return")
+            status, out, err = run.finish()
+            self.assertEqual(status, 101)
+            self.assertEqual(out, "")
+            self.assertIn("failed to set up the application: ", err)
+            self.assertIn("libwebkit2gtk-4.1-absent.so.0", err)
+            self.assertEqual(display.windows(pid=run.process.pid), [])
+        finally:
+            run.kill()
+
+    def test_a_context_that_fails_to_build_ends_with_its_report_and_101(self):
+        run = Run(os.path.join(VARIANTS, "ostrel-dictionary-bad-context"))
+        try:
+            status, out, err = run.finish()
+            self.assertEqual(status, 101)
+            self.assertEqual(out, "")
+            lines = err.splitlines()
+            self.assertTrue(lines[0].startswith("thread 'create-context' failed at "), err)
+            self.assertIn("a result that had to be a success was an error: ", err)
+            self.assertEqual(lines[-1], "failed to create the application context")
+            self.assertEqual(display.windows(pid=run.process.pid), [])
+        finally:
+            run.kill()
+
+    def test_a_context_thread_without_its_stack_ends_with_the_message_and_101(self):
+        run = Run(os.path.join(VARIANTS, "ostrel-dictionary-no-stack"))
+        try:
+            status, out, err = run.finish()
+            self.assertEqual(status, 101)
+            self.assertEqual(out, "")
+            self.assertRegex(err, r"^unable to create thread with 8MiB stack: .+ \(os error \d+\)\n$")
+        finally:
+            run.kill()
+
+    def test_the_program_does_not_link_the_web_view_library(self):
+        needed = subprocess.run(["readelf", "-d", PROGRAM], capture_output=True, text=True).stdout
+        self.assertNotIn("webkit", needed)
+        self.assertNotIn("javascriptcore", needed)
+
+
+FETCH_ALL = """
+const done = arguments[arguments.length - 1];
+const names = arguments[0];
+Promise.all(names.map(async (name) => {
+  const response = await fetch('/assets/' + name);
+  const body = await response.arrayBuffer();
+  return {name, status: response.status, size: body.byteLength,
+          type: response.headers.get('Content-Type'),
+          allow: response.headers.get('Access-Control-Allow-Origin')};
+})).then(done, (error) => done(String(error)));
+"""
+
+INVOKE = """
+const done = arguments[arguments.length - 1];
+const id = Math.random().toString(36).slice(2);
+const listener = (event) => {
+  const reply = JSON.parse(event.detail);
+  if (reply.id !== id) return;
+  window.removeEventListener('ostrel-reply', listener);
+  done(reply);
+};
+window.addEventListener('ostrel-reply', listener);
+window.dispatchEvent(new CustomEvent('ostrel-invoke', {detail: JSON.stringify({id, cmd: arguments[0]})}));
+setTimeout(() => done('no reply'), 5000);
+"""
+
+
+class ThePage(unittest.TestCase):
+    """Driven through WebKitWebDriver and the program's automation build."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.mkdtemp(prefix="ostrel-host-")
+        cls.driver = webdriver.Driver(profile_env(cls.home))
+        cls.binary = os.path.join(VARIANTS, "ostrel-dictionary-automation")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.close()
+
+    def start(self):
+        session = webdriver.Session(self.driver, self.binary)
+        self.addCleanup(session.end)
+        self.assertTrue(session.wait_for("return document.readyState === 'complete'"))
+        return session
+
+    def test_files_come_whole_from_the_embedded_table_nine_at_once(self):
+        session = self.start()
+        self.assertEqual(session.script("return location.origin"), ORIGIN)
+        self.assertEqual(session.script("return location.href"), ORIGIN + "/")
+        answers = session.async_script(FETCH_ALL, DATA_FILES)
+        self.assertIsInstance(answers, list, answers)
+        document = os.path.getsize(os.path.join(OUT, "index.html"))
+        for answer in answers:
+            with self.subTest(file=answer["name"]):
+                self.assertEqual(answer["status"], 200)
+                self.assertEqual(answer["allow"], ORIGIN)
+                path = os.path.join(OUT, "assets", answer["name"])
+                if os.path.exists(path):
+                    self.assertEqual(answer["size"], os.path.getsize(path))
+                    self.assertEqual(answer["type"], "application/json")
+                else:  # a file the export lacks is answered with the document
+                    self.assertEqual(answer["size"], document)
+                    self.assertEqual(answer["type"], "text/html")
+
+    def test_a_missing_path_gets_the_document_and_every_answer_names_the_origin(self):
+        session = self.start()
+        answers = session.async_script("""
+const done = arguments[arguments.length - 1];
+Promise.all(['/no/such/file', '/', '/index.html', '/assets/images/icon.png'].map(async (path) => {
+  const response = await fetch(path, {method: path === '/' ? 'POST' : 'GET', body: path === '/' ? 'x' : undefined});
+  const body = await response.arrayBuffer();
+  return [path, response.status, body.byteLength, response.headers.get('Content-Type'),
+          response.headers.get('Access-Control-Allow-Origin'),
+          response.headers.get('Content-Security-Policy')];
+})).then(done, (error) => done(String(error)));
+""")
+        document = os.path.getsize(os.path.join(OUT, "index.html"))
+        by_path = {a[0]: a[1:] for a in answers}
+        self.assertEqual(by_path["/no/such/file"], [200, document, "text/html", ORIGIN, None])
+        self.assertEqual(by_path["/"], [200, document, "text/html", ORIGIN, None])
+        self.assertEqual(by_path["/index.html"], [200, document, "text/html", ORIGIN, None])
+        icon = os.path.getsize(os.path.join(OUT, "assets", "images", "icon.png"))
+        self.assertEqual(by_path["/assets/images/icon.png"], [200, icon, "image/png", ORIGIN, None])
+
+    def test_the_command_channel_checks_every_call_and_refuses_other_origins(self):
+        session = self.start()
+        granted = session.async_script(INVOKE, "builtin:app/version")
+        self.assertEqual(granted, {"id": granted["id"], "ok": False,
+                                   "value": "Command builtin:app/version not found"})
+        refused = session.async_script(INVOKE, "builtin:app/exit")
+        self.assertEqual(refused["value"], "Command builtin:app/exit not allowed by ACL")
+        own = session.async_script(INVOKE, "save_word")
+        self.assertEqual(own["value"], "Command save_word not found")
+        # The same call from a page of another origin in the same window.
+        session.navigate("data:text/html,<p>elsewhere</p>")
+        self.assertTrue(session.wait_for("return document.readyState === 'complete'"))
+        elsewhere = session.async_script(INVOKE, "builtin:app/version")
+        self.assertEqual(elsewhere["value"], "Command builtin:app/version not allowed by ACL")
+        # The page itself is given no global object of the shell's.
+        self.assertIsNone(session.script(
+            "return (window.webkit && window.webkit.messageHandlers "
+            "&& window.webkit.messageHandlers.ostrel) || null"))
+
+    def test_zoom_keys_leave_the_page_unzoomed(self):
+        session = self.start()
+        before = session.script("return window.devicePixelRatio * window.outerWidth / window.innerWidth")
+        window = display.wait_window(name=TITLE)
+        for key in ["ctrl+plus", "ctrl+equal", "ctrl+minus", "ctrl+0"]:
+            display.run("xdotool", "key", "--window", str(window), key, check=False)
+        display.run("xdotool", "click", "--window", str(window), "--clearmodifiers", "4",
+                    check=False)
+        time.sleep(0.5)
+        after = session.script("return window.devicePixelRatio * window.outerWidth / window.innerWidth")
+        self.assertEqual(before, after)
+
+    def test_local_storage_survives_closing_and_starting_again(self):
+        values = {"ostrel-dictionary-saved": '["geo-3"]',
+                  "ostrel-dictionary-theme": "paper",
+                  "ostrel-dictionary-font-size": "20"}
+        session = self.start()
+        session.script("for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);",
+                       values)
+        session.close_window()
+        session.end()
+        second = self.start()
+        stored = second.script(
+            "return Object.fromEntries(arguments[0].map((k) => [k, localStorage.getItem(k)]))",
+            list(values))
+        self.assertEqual(stored, values)
+        folder = os.path.join(self.home, "data", "org.ostrel.dictionary")
+        self.assertTrue(os.path.isdir(folder), "no data folder named after the identifier")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
