@@ -35,9 +35,11 @@ std::optional<Bytes> decode_stream(std::span<const std::uint8_t> stream) {
   DecoderPtr decoder{BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)};
   if (!decoder) throw std::bad_alloc();
 
-  // Start with room for as many bytes as the stream has and double whenever
-  // the decoder asks for more: text compresses about tenfold, so a few
-  // doublings reach the final size.
+  // Room for as many bytes as the stream has to begin with. The stored files
+  // are mostly text, which shrinks about tenfold, so the first growth goes
+  // straight to sixteen times the stream and later ones double: one copy of
+  // what was decoded so far instead of four. The buffer is not zeroed, and
+  // room that is never written costs no memory.
   Bytes out(std::max<std::size_t>(stream.size(), 64));
   std::size_t written = 0;
   const std::uint8_t* next_in = stream.data();
@@ -55,7 +57,9 @@ std::optional<Bytes> decode_stream(std::span<const std::uint8_t> stream) {
         out.resize(written);
         return out;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        out.resize(out.size() * 2);
+        // Only the decoded part is worth keeping when the buffer moves.
+        out.resize(written);
+        out.resize(std::max(written * 2, stream.size() * 16));
         break;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // the whole stream was given: truncated
       case BROTLI_DECODER_RESULT_ERROR:

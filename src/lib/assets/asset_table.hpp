@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ostrel::platform {
@@ -17,8 +21,32 @@ class Application;
 
 namespace ostrel::assets {
 
-// A decoded file: a fresh buffer owned by whoever asked for it.
-using Bytes = std::vector<std::uint8_t>;
+// Hands out storage without value-initialising it: a buffer that is about to
+// be overwritten by the decoder need not be zeroed first. Everything else is
+// std::allocator's.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+
+  template <typename U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// A decoded file: a fresh buffer owned by whoever asked for it. Growing it
+// with resize() leaves the new bytes unset, to be written at once.
+using Bytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
 
 // One stored file. Both views point into constant data; identical files point
 // at the same stream.

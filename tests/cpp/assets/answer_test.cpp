@@ -109,8 +109,7 @@ TEST(AnswerAssetRequest, MethodHeadersAndBodyChangeNothing) {
 }
 
 TEST(AnswerAssetRequest, FailureAnswerWhenTheDocumentIsMissing) {
-  const assets::testing::OwnedTable owned(
-      {{"/assets/geo.json", embed::compress(bytes_of("[]"), 5)}});
+  const assets::testing::OwnedTable owned({{"/assets/geo.json", assets::testing::brotli("[]")}});
   const assets::AssetTable table = owned.table();
   const AssetResponse response = answer(table, {.uri = "ostrel://localhost/assets/x.json?q"});
   EXPECT_EQ(response.status, 500);

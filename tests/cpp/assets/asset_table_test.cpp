@@ -11,11 +11,10 @@
 namespace ostrel::assets {
 namespace {
 
+using testing::brotli;
 using testing::bytes_of;
 using testing::OwnedTable;
 using testing::text_of;
-
-Bytes brotli(std::string_view text) { return embed::compress(bytes_of(text), 5); }
 
 TEST(DecodeStream, DecodesWhatWasCompressed) {
   // Larger than any first guess of the buffer, so that it has to grow.

@@ -22,6 +22,8 @@ using testing::text_of;
 
 const fs::path kFixture = OSTREL_FIXTURE_DIR;
 
+embed::Bytes raw(std::string_view text) { return embed::Bytes(text.begin(), text.end()); }
+
 TEST(ScriptHash, IsThePolicyFormOfTheDigest) {
   // Digests of the empty text and of "abc", as published with SHA-256.
   EXPECT_EQ(embed::script_hash({}), "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");
@@ -32,7 +34,7 @@ TEST(ScriptHash, IsThePolicyFormOfTheDigest) {
 
 TEST(Compress, StreamsDeclareA22BitWindow) {
   for (int quality : {5, 9, 11}) {
-    const Bytes stream = embed::compress(bytes_of(std::string(100000, 'a') + "b"), quality);
+    const embed::Bytes stream = embed::compress(bytes_of(std::string(100000, 'a') + "b"), quality);
     ASSERT_FALSE(stream.empty());
     // The window size sits in the stream's first bits: "0001" after a set bit
     // selects 22 (RFC 7932, section 9.1): WBITS = 17 + 5 = 22 -> 1011 then 1.
@@ -56,7 +58,7 @@ TEST(CollectFiles, TakesEveryRegularFileWithSlashedPaths) {
 
 TEST(CompressAll, IdenticalFilesShareOneStreamAndCacheIsReused) {
   const std::vector<embed::SourceFile> files = {
-      {"/a", bytes_of("same")}, {"/b", bytes_of("other")}, {"/c", bytes_of("same")}};
+      {"/a", raw("same")}, {"/b", raw("other")}, {"/c", raw("same")}};
   const fs::path cache =
       fs::temp_directory_path() / ("ostrel-embed-cache-" + std::to_string(::getpid()));
   fs::remove_all(cache);
@@ -127,7 +129,7 @@ TEST(Generate, PathsOfAnyBytesBecomeExactLiterals) {
   const std::vector<embed::SourceFile> files = {
       {"/a\"b\\c?\?=\n\xE1\x80\x80"
        "7.js",
-       bytes_of("x")}};
+       raw("x")}};
   const auto layout = embed::compress_all(files, {.quality = 1, .threads = 1, .cache_dir = {}});
   const auto generated = embed::generate(files, layout, "/tmp/streams.bin", {});
   EXPECT_THAT(

@@ -131,7 +131,7 @@ TEST(ResolveAsset, HtmlIsAnsweredAsValidUtf8) {
 }
 
 TEST(ResolveAsset, FailsOnlyWithoutTheDocument) {
-  const assets::testing::OwnedTable owned({{"/assets/geo.json", embed::compress(bytes_of("[]"), 5)},
+  const assets::testing::OwnedTable owned({{"/assets/geo.json", assets::testing::brotli("[]")},
                                            {"/index.html", bytes_of("a damaged stream")}});
   const assets::AssetTable table = owned.table();
   EXPECT_EQ(text_of(std::get<ResolvedAsset>(resolve_asset(table, "/assets/geo.json")).bytes), "[]");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assets/asset_table.hpp"
+#include "embed.hpp"
 
 namespace ostrel::assets::testing {
 
@@ -20,6 +21,13 @@ inline Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.e
 template <std::size_t N>
 Bytes bytes_of(const char (&literal)[N]) {
   return Bytes(literal, literal + N - 1);
+}
+
+// `text` as one Brotli stream, the way the embedder stores files.
+inline Bytes brotli(std::string_view text) {
+  const embed::Bytes stream = embed::compress(
+      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 5);
+  return Bytes(stream.begin(), stream.end());
 }
 
 inline std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
