@@ -84,6 +84,14 @@ fuzzing() {
     echo "clang++ is missing (package clang)"
     return 1
   fi
+  # clang finds its fuzzer runtime only where libclang-rt is installed.
+  mkdir -p build-fuzz
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' \
+    >build-fuzz/probe.cpp
+  if ! clang++ -fsanitize=fuzzer build-fuzz/probe.cpp -o build-fuzz/probe 2>/dev/null; then
+    echo "clang's libFuzzer runtime is missing (package libclang-rt-14-dev)"
+    return 1
+  fi
   CC=clang CXX=clang++ configure build-fuzz -DOSTREL_FUZZ=ON -DOSTREL_SANITIZE=address,undefined \
     -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link &&
     cmake --build build-fuzz -j "$jobs" --target ostrel_fuzz_resolve || return 1
