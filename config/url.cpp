@@ -30,7 +30,7 @@ ParseResult<Url> parse_url(std::string_view text) {
   }
   GError* raw_error = nullptr;
   std::unique_ptr<GUri, UriUnref> uri(
-      g_uri_parse(terminated.c_str(), G_URI_FLAGS_NONE, &raw_error));
+      g_uri_parse(terminated.c_str(), G_URI_FLAGS_ENCODED, &raw_error));
   std::unique_ptr<GError, ErrorFree> error(raw_error);
   if (!uri) {
     return ParseResult<Url>::failure(error ? error->message : "the URL could not be parsed");

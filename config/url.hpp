@@ -8,8 +8,9 @@
 
 namespace ostrel::config {
 
-// An absolute URL, kept as the parts the URL parser found. Parts a URL does
-// not have are empty; a port that is not given is absent.
+// An absolute URL, kept as the parts the URL parser found, percent-encoding
+// as written. Parts a URL does not have are empty; a port that is not given
+// is absent.
 struct Url {
   std::string scheme;  // lower case, as the parser normalises it
   std::string host;
