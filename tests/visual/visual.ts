@@ -58,50 +58,65 @@ async function resize(page: Page, width: number, height: number): Promise<void> 
   await settle(page);
 }
 
+/** What the definition pane shows of the selected entry. */
+interface Shown {
+  featured: boolean;
+  plain: boolean;
+  example: boolean;
+  myanmar: boolean;
+}
+
 /**
- * Selects an entry whose definition shows both featured and plain translation
- * rows, an example sentence and a value in Myanmar script, so that every rule
- * of the definition pane is on screen. Returns its headword.
+ * Clicks through the first cards of each dictionary and selects an entry that
+ * shows everything in `wanted`, or, failing that, the one that shows most of
+ * it. `strict` turns a partial match into a failed check; screenshots take the
+ * best there is.
  */
-async function selectRichEntry(page: Page): Promise<string> {
-  const found = await page.evaluate(async () => {
+async function selectEntry(page: Page, wanted: Partial<Shown>, strict = true): Promise<Shown> {
+  const best = await page.evaluate(async (wanted) => {
     const frame = () => new Promise<void>((done) => requestAnimationFrame(() => done()));
-    const rich = () => {
-      const pane = document.querySelector(".definition-pane");
-      if (!pane) return false;
-      const values = [...pane.querySelectorAll(".translation div")].map((d) => d.textContent ?? "");
-      return (
-        pane.querySelector(".translation.featured") !== null &&
-        pane.querySelector(".translation:not(.featured)") !== null &&
-        pane.querySelector(".example blockquote") !== null &&
-        values.some((v) => /[\u1000-\u109f]/.test(v))
-      );
+    const keys = Object.keys(wanted).filter((k) => wanted[k as keyof typeof wanted]) as (keyof typeof wanted)[];
+    const shown = () => {
+      const pane = document.querySelector(".definition-pane")!;
+      const values = [...pane.querySelectorAll(".translation div, .example blockquote, h2")].map((d) => d.textContent ?? "");
+      return {
+        featured: pane.querySelector(".translation.featured div") !== null,
+        plain: pane.querySelector(".translation:not(.featured) div") !== null,
+        example: pane.querySelector(".example blockquote") !== null,
+        myanmar: values.some((v) => /[\u1000-\u109f]/.test(v)),
+      };
     };
-    const tryCards = async () => {
+    let top: { score: number; dictionary: number; card: number; shown: ReturnType<typeof shown> } | null = null;
+    const dictionaries = [...document.querySelectorAll<HTMLButtonElement>(".dictionary-nav-item")];
+    for (let d = 0; d < dictionaries.length; d++) {
+      dictionaries[d].click();
+      await frame();
+      await frame();
       const cards = [...document.querySelectorAll<HTMLButtonElement>(".result-card")].slice(0, 40);
-      for (const card of cards) {
-        card.click();
+      for (let c = 0; c < cards.length; c++) {
+        cards[c].click();
         await frame();
         await frame();
-        if (rich()) return document.querySelector(".definition-pane h2")?.textContent ?? "";
+        const now = shown();
+        const score = keys.filter((k) => now[k]).length;
+        if (!top || score > top.score) top = { score, dictionary: d, card: c, shown: now };
+        if (score === keys.length) return top;
       }
-      return null;
-    };
-    const first = await tryCards();
-    if (first !== null) return first;
-    const dictionaries = [...document.querySelectorAll<HTMLButtonElement>(".dictionary-nav-item")].slice(1);
-    for (const dictionary of dictionaries) {
-      dictionary.click();
-      await frame();
-      await frame();
-      const headword = await tryCards();
-      if (headword !== null) return headword;
     }
-    return null;
-  });
-  expect(found !== null, "no entry among the first cards of any dictionary has featured and plain rows, an example and Myanmar text");
+    if (top) {
+      dictionaries[top.dictionary].click();
+      await frame();
+      await frame();
+      document.querySelectorAll<HTMLButtonElement>(".result-card")[top.card]?.click();
+      await frame();
+    }
+    return top;
+  }, wanted);
+  expect(best !== null, "no result card to select");
+  const missing = Object.entries(wanted).filter(([k, v]) => v && !best!.shown[k as keyof Shown]).map(([k]) => k);
+  if (strict) expect(missing.length === 0, `no entry among the first cards of any dictionary shows ${missing.join(" and ")}`);
   await settle(page);
-  return found as string;
+  return best!.shown;
 }
 
 // ------------------------------------------------------------------ layout
@@ -360,38 +375,40 @@ async function layoutChecks(browser: Browser, origin: string): Promise<void> {
 // ------------------------------------------------------------ text size
 
 async function readingSizeChecks(browser: Browser, origin: string): Promise<void> {
+  const sizesOf = (page: Page, selector: string) =>
+    page.evaluate((selector) => [...document.querySelectorAll(selector)].map((e) => getComputedStyle(e).fontSize), selector);
   for (const [size, plain] of [
     ["28", "28px"],
     ["16", "16px"],
   ] as const) {
-    await checks.run(`reading size ${size}: plain values follow it, featured values stay 18 px`, async () => {
-      const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [SIZE_KEY]: size } });
-      try {
+    const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [SIZE_KEY]: size } });
+    try {
+      await checks.run(`reading size ${size}: plain values follow it, featured values stay 18 px`, async () => {
         await openLoaded(page, origin);
         const property = await page.evaluate(() => document.querySelector<HTMLElement>(".app-shell")!.style.getPropertyValue("--reading-size").trim());
         expectEqual(property, plain, "--reading-size on the root");
-        await selectRichEntry(page);
-        const sizes = await page.evaluate(() => {
-          const of = (selector: string) => [...document.querySelectorAll(selector)].map((e) => getComputedStyle(e).fontSize);
-          return {
-            plain: of(".translation:not(.featured) div"),
-            featured: of(".translation.featured div"),
-            example: of(".example blockquote"),
-            exampleTranslation: of(".example span"),
-          };
-        });
-        expect(sizes.plain.length > 0 && sizes.plain.every((s) => s === plain), `plain values ${sizes.plain.join(", ")}`);
-        expect(sizes.featured.length > 0 && sizes.featured.every((s) => s === "18px"), `featured values ${sizes.featured.join(", ")}`);
-        expect(sizes.example.every((s) => s === plain), `example sentence ${sizes.example.join(", ")}`);
-        expect(sizes.exampleTranslation.every((s) => s === "11px"), `example translation ${sizes.exampleTranslation.join(", ")}`);
+        await selectEntry(page, { featured: true, plain: true });
+        const plainSizes = await sizesOf(page, ".translation:not(.featured) div");
+        const featuredSizes = await sizesOf(page, ".translation.featured div");
+        expect(plainSizes.length > 0 && plainSizes.every((s) => s === plain), `plain values ${plainSizes.join(", ")}`);
+        expect(featuredSizes.length > 0 && featuredSizes.every((s) => s === "18px"), `featured values ${featuredSizes.join(", ")}`);
+      });
 
+      await checks.run(`reading size ${size}: the example sentence follows it, its translation stays 11 px`, async () => {
+        await selectEntry(page, { example: true });
+        expectEqual((await sizesOf(page, ".example blockquote")).join(), plain, "example sentence");
+        const translations = await sizesOf(page, ".example span");
+        expect(translations.every((s) => s === "11px"), `example translation ${translations.join(", ")}`);
+      });
+
+      await checks.run(`reading size ${size}: the about paragraph follows it`, async () => {
         await page.locator(".sidebar-footer button").nth(1).click();
         await settle(page);
         expectEqual((await mustCompute(page, ".about-copy", ["font-size"]))["font-size"], plain, "about paragraph");
-      } finally {
-        await context.close();
-      }
-    });
+      });
+    } finally {
+      await context.close();
+    }
   }
 }
 
@@ -400,9 +417,9 @@ async function readingSizeChecks(browser: Browser, origin: string): Promise<void
 async function themeChecks(browser: Browser, origin: string): Promise<void> {
   let originalSidebar = "";
   for (const [key, [background, panel, ink, muted, line]] of Object.entries(THEMES)) {
-    await checks.run(`theme ${key}: root properties and the surfaces that read them`, async () => {
-      const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: key } });
-      try {
+    const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: key } });
+    try {
+      await checks.run(`theme ${key}: root properties and the surfaces that read them`, async () => {
         await openLoaded(page, origin);
         const root = await page.evaluate(() => {
           const element = document.querySelector<HTMLElement>(".app-shell")!;
@@ -415,7 +432,7 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
         expect(root.classes.includes(`theme-${key}`), `root classes ${root.classes.join(" ")}`);
         expectEqual(root.props.join(" "), [background, panel, ink, muted, line, "16px"].join(" "), "root properties");
 
-        await selectRichEntry(page);
+        await selectEntry(page, { featured: true, plain: true });
         const look = await page.evaluate(() => {
           const style = (selector: string) => getComputedStyle(document.querySelector(selector)!);
           return {
@@ -435,8 +452,6 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
             featuredValue: style(".translation.featured div").color,
             label: style(".translation p").color,
             rule: style(".translation").borderBottomColor,
-            example: style(".example").backgroundColor,
-            exampleText: style(".example blockquote").color,
             kicker: style(".results-head p").color,
             sidebar: style(".sidebar").backgroundImage,
             body: getComputedStyle(document.body).backgroundColor,
@@ -458,19 +473,28 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
         expectColour(look.featuredValue, NAVY_900, "featured translation value");
         expectColour(look.label, muted, "translation label");
         expectColour(look.rule, line, "translation rule");
-        expectColour(look.exampleText, NAVY_900, "example sentence");
         expectColour(look.kicker, RED_700, "results kicker");
         expectColour(look.body, "#f8fafc", "body background (outside the themed root)");
-        // The example box mixes three parts paper with one part panel.
-        const mix = channels(look.example);
-        const p = hexChannels(background);
-        const w = hexChannels(panel);
-        for (let i = 0; i < 3; i++) expectNear(mix[i], 0.75 * p[i] + 0.25 * w[i], `example background channel ${i} (${look.example})`, 1);
         if (key === "original") originalSidebar = look.sidebar;
         else if (originalSidebar) expectEqual(look.sidebar, originalSidebar, "sidebar gradient (the same in every theme)");
         expect(look.sidebar.startsWith("linear-gradient(165deg"), `sidebar gradient ${look.sidebar}`);
 
-        // States: the hovered card, the selected card, the focused search box.
+      });
+
+      await checks.run(`theme ${key}: the example box`, async () => {
+        await selectEntry(page, { example: true });
+        const example = await mustCompute(page, ".example", ["background-color", "border-left-color", "border-left-width"]);
+        // Three parts paper with one part panel.
+        const mix = channels(example["background-color"]);
+        const p = hexChannels(background);
+        const w = hexChannels(panel);
+        for (let i = 0; i < 3; i++) expectNear(mix[i], 0.75 * p[i] + 0.25 * w[i], `example background channel ${i} (${example["background-color"]})`, 1);
+        expectColour(example["border-left-color"], RED_700, "example bar");
+        expectEqual(example["border-left-width"], "3px", "example bar width");
+        expectColour((await mustCompute(page, ".example blockquote", ["color"])).color, NAVY_900, "example sentence");
+      });
+
+      await checks.run(`theme ${key}: hovered and selected cards, focused search box`, async () => {
         const hover = page.locator(".result-card:not(.selected)").first();
         await hover.hover();
         await settle(page);
@@ -510,10 +534,10 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
         expectColour(input.color, ink, "search text");
         expectColour(placeholder.color, key === "bold" ? ink : "#9ba6b3", "search placeholder");
         expectEqual(input["outline-style"], "none", "search input outline");
-      } finally {
-        await context.close();
-      }
-    });
+      });
+    } finally {
+      await context.close();
+    }
   }
 }
 
@@ -582,7 +606,7 @@ async function fontChecks(browser: Browser, origin: string): Promise<void> {
     const { context, page } = await newPage(browser, { width: 1280, height: 800 });
     try {
       await openLoaded(page, origin);
-      await selectRichEntry(page);
+      await selectEntry(page, { myanmar: true });
       const session = await context.newCDPSession(page);
       await session.send("DOM.enable");
       await session.send("CSS.enable");
@@ -627,7 +651,7 @@ async function screenshots(browser: Browser, origin: string): Promise<void> {
       const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: theme } });
       try {
         await openLoaded(page, origin);
-        await selectRichEntry(page);
+        await selectEntry(page, { featured: true, plain: true, example: true, myanmar: true }, false);
         const shot = (name: string) => page.screenshot({ path: join(SHOTS, `${name}-${theme}.png`) });
         for (const [width, height] of [
           [1280, 800],
