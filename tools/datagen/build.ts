@@ -37,16 +37,18 @@ export function buildFile<F>(plan: FilePlan<F>): BuiltFile {
 
   const textRng = createRng(`${plan.file}/text`);
   const own: (GenRecord | undefined)[] = new Array(n).fill(undefined);
+  const written = new Array<string>(n);
   const seen = new Set<string>();
   for (let i = 0; i < n; i++) {
     if (dups.sourceOf[i] >= 0) continue;
     let attempt = 0;
     for (;;) {
       const rec = plan.makeRecord(textRng, plan.flags[i]);
-      const key = formatRecord(rec);
-      if (!seen.has(key)) {
-        seen.add(key);
+      const text = formatRecord(rec);
+      if (!seen.has(text)) {
+        seen.add(text);
         own[i] = rec;
+        written[i] = text;
         break;
       }
       if (++attempt === MAX_ATTEMPTS) throw new Error(`${plan.file}: record ${i} keeps repeating another`);
@@ -54,22 +56,26 @@ export function buildFile<F>(plan: FilePlan<F>): BuiltFile {
   }
 
   const pairRng = createRng(`${plan.file}/pairs`);
-  for (const target of plan.pairTargets ?? []) fixPairCount(pairRng, own, dups.weight, target);
+  const edited = new Set<number>();
+  for (const target of plan.pairTargets ?? []) fixPairCount(pairRng, own, dups.weight, target, edited);
+  // An edit must not make a record equal to another one.
+  for (const i of edited) seen.delete(written[i]);
+  for (const i of edited) {
+    const rec = own[i];
+    if (!rec) continue;
+    written[i] = formatRecord(rec);
+    if (seen.has(written[i])) throw new Error(`${plan.file}: an edit made record ${i} repeat another`);
+    seen.add(written[i]);
+  }
 
-  const chunks = new Array<string>(n);
   const records = new Array<GenRecord>(n);
-  const distinct = new Set<string>();
   for (let i = 0; i < n; i++) {
     const s = dups.sourceOf[i];
-    const rec = own[s >= 0 ? s : i];
+    const src = s >= 0 ? s : i;
+    const rec = own[src];
     if (!rec) throw new Error(`${plan.file}: record ${i} was not made`);
     records[i] = rec;
-    chunks[i] = s >= 0 ? chunks[s] : formatRecord(rec);
-    if (s < 0) {
-      if (distinct.has(chunks[i])) throw new Error(`${plan.file}: an edit made record ${i} repeat another`);
-      distinct.add(chunks[i]);
-    }
+    if (s >= 0) written[i] = written[s];
   }
-  const text = joinRecords(chunks);
-  return { file: plan.file, text, records };
+  return { file: plan.file, text: joinRecords(written), records };
 }

@@ -5,23 +5,16 @@ import type { GenRecord, MemberValue } from "./record";
 
 const CRLF = "\r\n";
 
+const NEEDS_ESCAPE = /["\\\u0000-\u001f]/;
+const ESCAPES: Readonly<Record<string, string>> = { '"': '\\"', "\\": "\\\\", "\r": "\\r", "\n": "\\n" };
+
 export function escapeJsonString(text: string): string {
-  let out = "";
-  let start = 0;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    let rep: string | undefined;
-    if (c === 0x22) rep = '\\"';
-    else if (c === 0x5c) rep = "\\\\";
-    else if (c === 0x0d) rep = "\\r";
-    else if (c === 0x0a) rep = "\\n";
-    else if (c < 0x20) throw new Error(`control character U+${c.toString(16)} has no escape in this layout`);
-    if (rep !== undefined) {
-      out += text.slice(start, i) + rep;
-      start = i + 1;
-    }
-  }
-  return start === 0 ? text : out + text.slice(start);
+  if (!NEEDS_ESCAPE.test(text)) return text;
+  return text.replace(/["\\\u0000-\u001f]/g, (c) => {
+    const rep = ESCAPES[c];
+    if (rep === undefined) throw new Error(`control character U+${c.charCodeAt(0).toString(16)} has no escape in this layout`);
+    return rep;
+  });
 }
 
 function formatValue(value: MemberValue): string {

@@ -60,8 +60,17 @@ function sites(records: readonly (GenRecord | undefined)[], weight: Int32Array, 
   return perValue;
 }
 
-/** Edits records in place until the weighted count of the pair equals the target. */
-export function fixPairCount(rng: Rng, records: (GenRecord | undefined)[], weight: Int32Array, target: PairTarget): void {
+/**
+ * Edits records in place until the weighted count of the pair equals the
+ * target; adds the positions of the edited records to `edited`.
+ */
+export function fixPairCount(
+  rng: Rng,
+  records: (GenRecord | undefined)[],
+  weight: Int32Array,
+  target: PairTarget,
+  edited: Set<number>,
+): void {
   let diff = target.total - weightedCount(records, weight, target.pair);
   if (diff === 0) return;
   const grow = diff > 0;
@@ -69,7 +78,7 @@ export function fixPairCount(rng: Rng, records: (GenRecord | undefined)[], weigh
   // Spread the edits: one per value first, further ones only if values run out.
   const perValue = shuffled(rng, sites(records, weight, target, grow)).map((s) => shuffled(rng, s));
   for (let round = 0; diff !== 0; round++) {
-    let edited = false;
+    let progress = false;
     for (const list of perValue) {
       if (diff === 0) break;
       const site = list[round];
@@ -80,8 +89,9 @@ export function fixPairCount(rng: Rng, records: (GenRecord | undefined)[], weigh
       if (typeof v !== "string") continue;
       rec[site.member] = [name, v.slice(0, site.at) + replacement + v.slice(site.at + 1)];
       diff += grow ? -1 : 1;
-      edited = true;
+      edited.add(site.record);
+      progress = true;
     }
-    if (!edited) throw new Error(`cannot bring ${JSON.stringify(target.pair)} to ${target.total}`);
+    if (!progress) throw new Error(`cannot bring ${JSON.stringify(target.pair)} to ${target.total}`);
   }
 }

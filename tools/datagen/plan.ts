@@ -7,7 +7,12 @@ import { shuffled } from "./rng";
  * A category for each of `n` positions: `counts[k]` positions get k, all the
  * others get `rest`.
  */
-export function categories<K extends string>(rng: Rng, n: number, counts: Readonly<Partial<Record<K, number>>>, rest: K): K[] {
+export function categories<K extends string>(
+  rng: Rng,
+  n: number,
+  counts: Readonly<Partial<Record<K, number>>>,
+  rest: K,
+): K[] {
   const out = new Array<K>(n).fill(rest);
   const order = shuffled(rng, range(n));
   let at = 0;

@@ -26,17 +26,17 @@ interface Flags {
 
 function planFlags(rng: Rng): Flags[] {
   const n = RECORDS;
-  const cat = categories(rng, n, { none: 3, ostrel: 118 }, "both");
+  const cat = categories<Flags["cat"]>(rng, n, { none: 3, ostrel: 118 }, "both");
   const some = positionsWhere(cat, (c) => c !== "none");
   const both = positionsWhere(cat, (c) => c === "both");
   const englishMax = choose(rng, n, both, 1);
   const ostrelTyped = choose(rng, n, some, 2_926);
   const wordClass = choose(rng, n, some, 981);
-  const burmeseOf = categories(rng, some.length, { zw: 6, text: 4_989 - 6 }, "none");
+  const burmeseOf = categories<Flags["burmese"]>(rng, some.length, { zw: 6, text: 4_989 - 6 }, "none");
   const burmese = new Array<Flags["burmese"]>(n).fill("none");
   some.forEach((p, k) => (burmese[p] = burmeseOf[k]));
   const burmeseTyped = choose(rng, n, positionsWhere(burmese, (b) => b === "text"), 50);
-  const exampleOf = categories(rng, some.length, { all: 146, ostrelEnglish: 21, ostrelBurmese: 105, burmese: 47 }, "none");
+  const exampleOf = categories<Flags["example"]>(rng, some.length, { all: 146, ostrelEnglish: 21, ostrelBurmese: 105, burmese: 47 }, "none");
   const example = new Array<Flags["example"]>(n).fill("none");
   some.forEach((p, k) => (example[p] = exampleOf[k]));
   return cat.map((c, i) => ({
@@ -64,11 +64,11 @@ function makeRecord(rng: Rng, f: Flags): GenRecord {
   let english: MemberValue = null;
   let burmese: MemberValue = null;
   if (f.cat !== "none") {
-    ostrel = sometimesPadded(rng, myanmarText(rng, "pwo", rng.range(2, 12), { ...pwo, asTyped: f.ostrelTyped }));
+    ostrel = sometimesPadded(rng, myanmarText(rng, "pwo", rng.range(3, 15), { ...pwo, asTyped: f.ostrelTyped }));
   }
   if (f.cat === "both") english = f.englishMax ? englishOfLength(rng, LONGEST_ENGLISH) : sometimesPadded(rng, englishHeadword(rng));
   if (f.burmese !== "none") {
-    const b = myanmarText(rng, "burmese", rng.range(2, 14), { pairRate: 0.012, asTyped: f.burmeseTyped });
+    const b = myanmarText(rng, "burmese", rng.range(2, 18), { pairRate: 0.012, asTyped: f.burmeseTyped });
     burmese = f.burmese === "zw" ? "\u200c" + b : b;
   }
   const hasOstrelExample = f.example === "all" || f.example === "ostrelEnglish" || f.example === "ostrelBurmese";

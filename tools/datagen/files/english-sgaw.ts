@@ -33,7 +33,7 @@ interface Flags {
 
 function planFlags(rng: Rng): Flags[] {
   const n = RECORDS;
-  const meaning = categories(rng, n, { blank: 35, int: 1 }, "text");
+  const meaning = categories<Flags["meaning"]>(rng, n, { blank: 35, int: 1 }, "text");
   const meaningText = positionsWhere(meaning, (m) => m === "text");
   const wordSpace = choose(rng, n, meaningText, 2);
   const wordText = positionsWhere(wordSpace, (s) => !s);
@@ -43,14 +43,14 @@ function planFlags(rng: Rng): Flags[] {
   const wordTyped = choose(rng, n, plainWords, 3);
   const meaningMax = choose(rng, n, meaningText, 1);
   const plainMeanings = meaningText.filter((i) => !meaningMax[i]);
-  const breakOf = categories(rng, plainMeanings.length, { crlf: 1_825, lf: 351 }, "none");
+  const breakOf = categories<Flags["breaks"]>(rng, plainMeanings.length, { crlf: 1_825, lf: 351 }, "none");
   const breaks = new Array<Flags["breaks"]>(n).fill("none");
   plainMeanings.forEach((p, k) => (breaks[p] = breakOf[k]));
   const meaningTyped = choose(rng, n, plainMeanings, 60);
   const meaningCaps = choose(rng, n, plainMeanings, 25);
-  const verb = categories(rng, n, { blank: 3_222, int: 3 }, "text");
-  const mm = categories(rng, n, { text: 17, blank: 2_272 }, "absent");
-  const pron = categories(rng, n, { space: 12_682, text: 14_907 }, "blank");
+  const verb = categories<Flags["verb"]>(rng, n, { blank: 3_222, int: 3 }, "text");
+  const mm = categories<Flags["mm"]>(rng, n, { text: 17, blank: 2_272 }, "absent");
+  const pron = categories<Flags["pron"]>(rng, n, { space: 12_682, text: 14_907 }, "blank");
   return meaning.map((m, i) => ({
     word: wordSpace[i] ? "space" : "text",
     wordTrail: wordTrail[i],
@@ -77,7 +77,7 @@ function sgawOptions(rng: Rng, typed: boolean): MyanmarOptions {
 
 function senseLength(rng: Rng): number {
   if (rng.chance(0.04)) return rng.range(40, 220);
-  return rng.range(5, 30);
+  return rng.range(5, 24);
 }
 
 function meaningText(rng: Rng, f: Flags): string {

@@ -27,9 +27,9 @@ const TITLE = "Dudazavova: A Book of Governance";
 
 function makeRecord(rng: Rng, f: Flags): GenRecord {
   const sgaw = { pairRate: 0.15 };
-  let meaning = myanmarSentence(rng, "sgaw", rng.range(80, 260), sgaw);
+  let meaning = myanmarSentence(rng, "sgaw", rng.range(60, 200), sgaw);
   if (f.meaningBreak) meaning += "\n" + myanmarSentence(rng, "sgaw", rng.range(40, 120), sgaw);
-  let english = capitalise(englishGloss(rng, rng.range(100, 300))) + ".";
+  let english = capitalise(englishGloss(rng, rng.range(80, 250))) + ".";
   if (f.englishBreak) english += "\n" + capitalise(englishGloss(rng, rng.range(40, 120))) + ".";
   return [
     ["word", myanmarText(rng, "sgaw", rng.range(4, 16), sgaw)],

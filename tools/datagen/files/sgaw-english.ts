@@ -30,14 +30,14 @@ const LONGEST_MEANING = 3_633;
 
 function planFlags(rng: Rng): Flags[] {
   const n = RECORDS;
-  const cat = categories(rng, n, { noMeaning: 272, noWord: 3, source: 14 }, "full");
+  const cat = categories<Flags["cat"]>(rng, n, { noMeaning: 272, noWord: 3, source: 14 }, "full");
   const full = positionsWhere(cat, (c) => c === "full");
   const withWord = positionsWhere(cat, (c) => c === "full" || c === "noMeaning");
   const withMeaning = positionsWhere(cat, (c) => c === "full" || c === "noWord");
   const verb = choose(rng, n, full, 7);
   const wordBreak = choose(rng, n, withWord, 2);
   const meaningBreak = choose(rng, n, withMeaning, 4_354);
-  const lengthOf = categories(rng, withMeaning.length, { max: 1, long: 67 }, "normal");
+  const lengthOf = categories<Flags["meaningLength"]>(rng, withMeaning.length, { max: 1, long: 67 }, "normal");
   const meaningLength = new Array<Flags["meaningLength"]>(n).fill("normal");
   withMeaning.forEach((p, k) => (meaningLength[p] = lengthOf[k]));
   const meaningTyped = choose(rng, n, withMeaning.filter((p) => meaningLength[p] !== "max"), 4);
@@ -68,7 +68,7 @@ function headword(rng: Rng, f: Flags): string {
 }
 
 function sense(rng: Rng, typed: boolean): string {
-  let s = englishGloss(rng, rng.chance(0.05) ? rng.range(120, 400) : rng.range(8, 90));
+  let s = englishGloss(rng, rng.chance(0.05) ? rng.range(100, 300) : rng.range(6, 50));
   // About one translation in ten names a Sgaw Ostrel word as well.
   if (rng.chance(0.1) || typed) {
     const sgaw = myanmarText(rng, "sgaw", rng.range(3, 12), { pairRate: 0.45, asTyped: typed });

@@ -24,9 +24,9 @@ export interface TermListShape {
 }
 
 export const TERM_LISTS: readonly TermListShape[] = [
-  { file: "medical.json", subject: "Medical", records: 1_100, repeats: 5, burmese: 720, pronunciations: 2, breaks: { word: 10, meaning: 60, mm_word: 16 }, meaningLength: [10, 90] },
-  { file: "geo.json", subject: "Geographical", records: 417, repeats: 1, burmese: 417, pronunciations: 0, breaks: { word: 0, meaning: 0, mm_word: 0 }, meaningLength: [10, 100] },
-  { file: "political.json", subject: "Political", records: 426, repeats: 1, burmese: 426, pronunciations: 0, breaks: { word: 1, meaning: 3, mm_word: 0 }, meaningLength: [10, 100] },
+  { file: "medical.json", subject: "Medical", records: 1_100, repeats: 5, burmese: 720, pronunciations: 2, breaks: { word: 10, meaning: 60, mm_word: 16 }, meaningLength: [5, 40] },
+  { file: "geo.json", subject: "Geographical", records: 417, repeats: 1, burmese: 417, pronunciations: 0, breaks: { word: 0, meaning: 0, mm_word: 0 }, meaningLength: [5, 50] },
+  { file: "political.json", subject: "Political", records: 426, repeats: 1, burmese: 426, pronunciations: 0, breaks: { word: 1, meaning: 3, mm_word: 0 }, meaningLength: [5, 50] },
 ];
 
 interface Flags {
@@ -66,14 +66,14 @@ function makeRecord(rng: Rng, f: Flags, shape: TermListShape, titles: TitlePool)
     ["word", withBreak(term, `(${englishWord(rng)})`, f.wordBreak) + (rng.chance(0.05) ? " " : "")],
     ["verb", ""],
     ["meaning", withBreak(myanmarText(rng, "sgaw", rng.range(lo, hi), sgaw), myanmarText(rng, "sgaw", rng.range(lo, hi), sgaw), f.meaningBreak)],
-    ["mm_word", f.burmese ? withBreak(myanmarText(rng, "burmese", rng.range(4, 40)), myanmarText(rng, "burmese", rng.range(4, 20)), f.burmeseBreak) : ""],
+    ["mm_word", f.burmese ? withBreak(myanmarText(rng, "burmese", rng.range(3, 20)), myanmarText(rng, "burmese", rng.range(4, 20)), f.burmeseBreak) : ""],
     ["const", f.pron ? myanmarText(rng, "sgaw", rng.range(3, 10)) : ""],
     ["source", titles.draw(rng)],
   ];
 }
 
 export function plan(shape: TermListShape): FilePlan<Flags> {
-  const titles = titlePool(createRng(`${shape.file}/titles`), `Ostrel ${shape.subject}`, 4);
+  const titles = titlePool(createRng(`${shape.file}/titles`), shape.subject, 4);
   return {
     file: shape.file,
     flags: planFlags(createRng(`${shape.file}/plan`), shape),

@@ -26,12 +26,12 @@ interface Flags {
 
 function planFlags(rng: Rng): Flags[] {
   const n = RECORDS;
-  const cat = categories(rng, n, { noMeaning: 3, noWord: 10, source: 19 }, "full");
+  const cat = categories<Flags["cat"]>(rng, n, { noMeaning: 3, noWord: 10, source: 19 }, "full");
   const full = positionsWhere(cat, (c) => c === "full");
   const withMeaning = positionsWhere(cat, (c) => c === "full" || c === "noWord");
   const verb = choose(rng, n, full, 7);
   const pron = choose(rng, n, full, 7);
-  const lengthOf = categories(rng, withMeaning.length, { max: 1, long: 75 }, "normal");
+  const lengthOf = categories<Flags["meaningLength"]>(rng, withMeaning.length, { max: 1, long: 75 }, "normal");
   const meaningLength = new Array<Flags["meaningLength"]>(n).fill("normal");
   withMeaning.forEach((p, k) => (meaningLength[p] = lengthOf[k]));
   const meaningTyped = choose(rng, n, withMeaning.filter((p) => meaningLength[p] === "normal"), 30);
@@ -50,7 +50,7 @@ function sgaw(rng: Rng, typed: boolean): MyanmarOptions {
 
 function meaning(rng: Rng, f: Flags): string {
   if (f.meaningLength === "max") return myanmarOfLength(rng, "sgaw", LONGEST_MEANING, sgaw(rng, false));
-  const length = f.meaningLength === "long" ? rng.range(1_001, 2_400) : rng.chance(0.06) ? rng.range(300, 900) : rng.range(10, 200);
+  const length = f.meaningLength === "long" ? rng.range(1_001, 2_400) : rng.chance(0.06) ? rng.range(300, 900) : rng.range(10, 240);
   let text = myanmarSentence(rng, "sgaw", length, sgaw(rng, f.meaningTyped));
   if (f.meaningLength === "normal" && text.length > 1_000) text = text.slice(0, 999) + "\u104b";
   if (rng.chance(0.0015)) text = text.replace(" ", " \u200b");

@@ -28,18 +28,18 @@ interface Flags {
 
 function planFlags(rng: Rng): Flags[] {
   const n = RECORDS;
-  const cat = categories(rng, n, { both: 12_899, word: 4_198, myanmar: 10_059 }, "meaningOnly");
+  const cat = categories<Flags["cat"]>(rng, n, { both: 12_899, word: 4_198, myanmar: 10_059 }, "meaningOnly");
   const withWord = positionsWhere(cat, (c) => c === "both" || c === "word");
   const withMyanmar = positionsWhere(cat, (c) => c === "both" || c === "myanmar");
   const blankBoth = choose(rng, n, positionsWhere(cat, (c) => c === "both"), 3);
   const blankMyanmarOnly = choose(rng, n, positionsWhere(cat, (c) => c === "myanmar"), 2);
-  const verbOf = categories(rng, withWord.length, { blank: 39, zw: 1 }, "text");
+  const verbOf = categories<Flags["verb"]>(rng, withWord.length, { blank: 39, zw: 1 }, "text");
   const verb = new Array<Flags["verb"]>(n).fill("blank");
   withWord.forEach((p, k) => (verb[p] = verbOf[k]));
   const wordZw = choose(rng, n, withWord, 2);
   const myanmarMax = choose(rng, n, positionsWhere(cat, (c) => c === "myanmar"), 1);
   const ordinary = withMyanmar.filter((p) => !myanmarMax[p]);
-  const zwOf = categories(rng, ordinary.length, { zwnj: 8, zwsp: 1 }, "none");
+  const zwOf = categories<Flags["myanmarZw"]>(rng, ordinary.length, { zwnj: 8, zwsp: 1 }, "none");
   const myanmarZw = new Array<Flags["myanmarZw"]>(n).fill("none");
   ordinary.forEach((p, k) => (myanmarZw[p] = zwOf[k]));
   const myanmarTyped = choose(rng, n, ordinary, 1_111);
@@ -59,7 +59,7 @@ function planFlags(rng: Rng): Flags[] {
 
 function myanmar(rng: Rng, f: Flags): string {
   if (f.myanmarMax) return myanmarOfLength(rng, "burmese", LONGEST_MYANMAR, { pairRate: 0.02 });
-  const long = rng.chance(0.01) ? rng.range(40, 300) : rng.range(2, 18);
+  const long = rng.chance(0.01) ? rng.range(40, 300) : rng.range(2, 15);
   const text = myanmarText(rng, "burmese", long, { pairRate: 0.02, asTyped: f.myanmarTyped });
   return f.myanmarZw === "zwnj" ? "\u200c" + text : f.myanmarZw === "zwsp" ? "\u200b" + text : text;
 }
@@ -87,7 +87,7 @@ function makeRecord(rng: Rng, f: Flags, titles: TitlePool): GenRecord {
 }
 
 export function plan(): FilePlan<Flags> {
-  const titles = titlePool(createRng(`${FILE}/titles`), "Myanmar-Pwo-English", 6);
+  const titles = titlePool(createRng(`${FILE}/titles`), "Pwo", 6);
   return {
     file: FILE,
     flags: planFlags(createRng(`${FILE}/plan`)),

@@ -19,7 +19,7 @@ export function titlePool(rng: Rng, subject: string, size: number): TitlePool {
     const year = 1840 + rng.int(170);
     const t = rng.chance(0.5)
       ? `${subject} ${rng.pick(KINDS)} (${rng.pick(PLACES)}, ${year})`
-      : `A ${rng.pick(KINDS)} of the ${subject} Language, ${rng.pick(["vol.", "part", "book"])} ${rng.range(1, 6)}`;
+      : `${subject} ${rng.pick(KINDS)}, ${rng.pick(["vol.", "part", "book"])} ${rng.range(1, 6)}`;
     if (!seen.has(t)) {
       seen.add(t);
       titles.push(t);
