@@ -348,6 +348,42 @@ async function layoutChecks(browser: Browser, origin: string): Promise<void> {
     expectEqual((await mustCompute(page, ".definition-pane", ["display"])).display, "none", "definition pane after Results");
   });
 
+  await checks.run("hover and saved states: sidebar items, Copy and Save buttons", async () => {
+    await resize(page, 1280, 800);
+    const hovered = async (selector: string, properties: string[]) => {
+      await page.hover(selector);
+      await settle(page);
+      return mustCompute(page, selector, properties);
+    };
+    const active = await hovered(".nav-item.active", ["background-color", "box-shadow", "color"]);
+    expectColour(active["background-color"], "#ffffff17", "hovered active library item background");
+    expect(active["box-shadow"].includes("inset") && active["box-shadow"].includes("3px 0px"), `active bar ${active["box-shadow"]}`);
+    const idle = await hovered(".nav-item:not(.active)", ["background-color", "color"]);
+    expectColour(idle["background-color"], "#ffffff0e", "hovered library item background");
+    expectColour(idle.color, "#fff", "hovered library item text");
+    const dictionary = await hovered(".dictionary-nav-item.active", ["background-color", "box-shadow"]);
+    expectColour(dictionary["background-color"], "#ffffff17", "hovered active dictionary background");
+    expect(dictionary["box-shadow"].includes("2px 0px"), `active dictionary bar ${dictionary["box-shadow"]}`);
+
+    const copy = await hovered(".definition-actions .save-button:first-child", ["background-color", "color", "border-top-color"]);
+    expectColour(copy["background-color"], "#f8e9eb", "hovered Copy background");
+    expectColour(copy.color, "#7f1d2d", "hovered Copy text");
+    expectColour(copy["border-top-color"], "#e1b6bd", "hovered Copy border");
+
+    const save = page.locator(".definition-actions .save-button").nth(1);
+    if (!(await save.evaluate((b) => b.classList.contains("saved")))) await save.click();
+    await page.mouse.move(5, 795);
+    await settle(page);
+    const saved = await mustCompute(page, ".save-button.saved", ["background-color", "color"]);
+    expectColour(saved["background-color"], "#f8e9eb", "saved button background");
+    const icon = await mustCompute(page, ".save-button.saved svg", ["fill"]);
+    expectColour(icon.fill, "#7f1d2d", "saved bookmark fill");
+    const cardIcon = await computed(page, ".result-card.selected svg", ["fill"]);
+    expect(cardIcon !== null && cardIcon.fill === "none", `a saved card's bookmark stays an outline (${cardIcon?.fill})`);
+    await save.click();
+    await settle(page);
+  });
+
   await checks.run("reading settings: three theme columns on wide windows, two below 761 px", async () => {
     for (const [width, columns] of [
       [1280, 3],
@@ -689,7 +725,7 @@ async function main(): Promise<number> {
   let server: StaticServer | null = null;
   let browser: Browser | null = null;
   try {
-    server = await startStaticServer(process.env.VISUAL_ROOT ? { root: process.env.VISUAL_ROOT } : {});
+    server = await startStaticServer();
     browser = await launchChromium();
     await layoutChecks(browser, server.origin);
     await readingSizeChecks(browser, server.origin);
