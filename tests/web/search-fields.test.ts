@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { buildSearchFields, foldedHeadword, type SearchableFields } from "@/lib/search-fields";
+import { buildSearchFields, type SearchableFields } from "@/lib/search-fields";
 
 describe("buildSearchFields", () => {
   it("keeps the keys in language order and the values in field order, folded", () => {
@@ -42,13 +42,5 @@ describe("buildSearchFields", () => {
   it("reads no other field", () => {
     const fields = { partOfSpeech: "n", headword: "H", source: "S", id: "x-1", sourceId: "x" } as SearchableFields;
     expect(buildSearchFields(fields)).toEqual({ english: ["n"] });
-  });
-});
-
-describe("foldedHeadword", () => {
-  it("is the fold of the headword, taken once per entry", () => {
-    const entry = { headword: " Ab\u1065\u103A " };
-    expect(foldedHeadword(entry)).toBe("ab\u102C\u103A");
-    expect(foldedHeadword(entry)).toBe(foldedHeadword(entry));
   });
 });

@@ -56,20 +56,3 @@ export function buildSearchFields(fields: SearchableFields): SearchFields {
   }
   return result;
 }
-
-// Folded headwords, kept beside the entries rather than on them so that an
-// entry holds exactly its documented fields. Entries never change, so a fold
-// taken once stays right for the life of the entry.
-const headwordFolds = new WeakMap<object, string>();
-
-/** foldText of the entry's headword, folded at most once per entry. */
-export function foldedHeadword(entry: { readonly headword: string }): string {
-  let folded = headwordFolds.get(entry);
-  if (folded === undefined) {
-    folded = foldText(entry.headword);
-    headwordFolds.set(entry, folded);
-  }
-  return folded;
-}
-
-

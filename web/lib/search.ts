@@ -1,5 +1,7 @@
 import type { DictionaryOptionId, LanguageOptionId } from "./options";
-import { foldedHeadword, LANGUAGE_KEYS, type LanguageKey } from "./search-fields";
+import { foldText } from "./fold";
+import type { LanguageKey } from "./search-fields";
+import { collationOf, compareHeadwords, encodeText, joinedValues, KEYS, searchIndex, type SearchIndex } from "./search-index";
 import type { DictionaryEntry } from "./sources";
 
 /** Which list the screen shows: the whole dictionary, the saved words or the recent words. */
@@ -33,7 +35,7 @@ export interface SearchInputs {
 /** The one key whose values are candidates, `null` for every key, `undefined` for none. */
 function candidateKey(searchLanguage: LanguageOptionId): LanguageKey | null | undefined {
   if (searchLanguage === "all") return null;
-  return (LANGUAGE_KEYS as readonly string[]).includes(searchLanguage) ? searchLanguage : undefined;
+  return (KEYS as readonly string[]).includes(searchLanguage) ? searchLanguage : undefined;
 }
 
 function headwordRank(folded: string, query: string): MatchRank {
@@ -60,9 +62,7 @@ function rankOf(folded: string, entry: DictionaryEntry, key: LanguageKey | null 
   const fields = entry.fields;
   if (key !== null) return valuesRank(fields[key], query, rank);
   let best = rank;
-  for (let k = 0; k < LANGUAGE_KEYS.length && best > 2; k++) {
-    best = valuesRank(fields[LANGUAGE_KEYS[k]], query, best);
-  }
+  for (let k = 0; k < KEYS.length && best > 2; k++) best = valuesRank(fields[KEYS[k]], query, best);
   return best;
 }
 
@@ -72,70 +72,8 @@ function rankOf(folded: string, entry: DictionaryEntry, key: LanguageKey | null 
  * or begins with the query; anything inside it is found through the values.
  */
 export function matchRank(entry: DictionaryEntry, searchLanguage: LanguageOptionId, query: string): MatchRank {
-  return rankOf(foldedHeadword(entry), entry, candidateKey(searchLanguage), query);
+  return rankOf(foldText(entry.headword), entry, candidateKey(searchLanguage), query);
 }
-
-// One collator for the life of the page; it compares exactly as
-// String.prototype.localeCompare does with no arguments.
-let collator: Intl.Collator | undefined;
-
-function compareHeadwords(a: string, b: string): number {
-  collator ??= new Intl.Collator();
-  return collator.compare(a, b);
-}
-
-/**
- * What the search keeps per entry list: the folded headwords side by side
- * with the entries, and, once a large result list has needed it, each
- * headword's place in the collation order so that sorting costs integer
- * comparisons instead of collator calls.
- */
-interface SearchIndex {
-  readonly entries: readonly DictionaryEntry[];
-  readonly folded: readonly string[];
-  collation: Int32Array | undefined;
-  collationSpan: number;
-}
-
-const indexes = new WeakMap<readonly DictionaryEntry[], SearchIndex>();
-
-function sameEntries(a: readonly DictionaryEntry[], b: readonly DictionaryEntry[]): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
-}
-
-function searchIndex(entries: readonly DictionaryEntry[]): SearchIndex {
-  let index = indexes.get(entries);
-  // The page never changes its entry list, but a caller that reuses an array
-  // must not be answered from a stale copy.
-  if (index === undefined || !sameEntries(index.entries, entries)) {
-    index = { entries: entries.slice(), folded: entries.map(foldedHeadword), collation: undefined, collationSpan: 0 };
-    indexes.set(entries, index);
-  }
-  return index;
-}
-
-function buildCollation(index: SearchIndex): Int32Array {
-  const { entries } = index;
-  const distinct = [...new Set(entries.map((entry) => entry.headword))].sort(compareHeadwords);
-  const placeOf = new Map<string, number>();
-  let place = 0;
-  for (let d = 0; d < distinct.length; d++) {
-    // Headwords that the collator holds equal share a place, so their order
-    // is left to the stable tie-break, as a direct sort would leave it.
-    if (d > 0 && compareHeadwords(distinct[d - 1], distinct[d]) !== 0) place++;
-    placeOf.set(distinct[d], place);
-  }
-  const collation = new Int32Array(entries.length);
-  for (let i = 0; i < entries.length; i++) collation[i] = placeOf.get(entries[i].headword) ?? 0;
-  index.collation = collation;
-  index.collationSpan = place + 1;
-  return collation;
-}
-
-/** Below this many matches a direct collator sort is cheap enough. */
-const DIRECT_SORT_LIMIT = 2000;
 
 /** Positions into `entries` of the chosen dictionary and view, in the view's order. */
 function viewPositions(input: SearchInputs): number[] {
@@ -186,12 +124,48 @@ export function computeResults(input: SearchInputs): DictionaryEntry[] {
   if (query === "") return positions.map((i) => entries[i]);
 
   const index = searchIndex(entries);
+  const { folded, plain } = index;
   const key = candidateKey(input.searchLanguage);
   const matched: number[] = [];
   const ranks: MatchRank[] = [];
+  const encoded = encodeText(query);
+
+  if (encoded === undefined) {
+    // The query holds a character that no one-byte entry holds: only the
+    // entries kept in their real form can match.
+    for (let k = 0; k < positions.length; k++) {
+      const i = positions[k];
+      if (plain[i] === 0) continue;
+      const rank = rankOf(folded[i], entries[i], key, query);
+      if (rank !== NO_MATCH) {
+        matched.push(i);
+        ranks.push(rank);
+      }
+    }
+    return sortMatches(index, matched, ranks);
+  }
+
+  const headwords = index.encodedHeadwords;
+  const joined = key === undefined ? undefined : joinedValues(index, key ?? "all");
+  const first = encoded.charCodeAt(0);
+  const opened = "\u0000" + encoded;
+  const bounded = opened + "\u0000";
   for (let k = 0; k < positions.length; k++) {
     const i = positions[k];
-    const rank = rankOf(index.folded[i], entries[i], key, query);
+    let rank: MatchRank;
+    if (plain[i] === 1) {
+      rank = rankOf(folded[i], entries[i], key, query);
+    } else {
+      const headword = headwords[i];
+      rank = headword.charCodeAt(0) !== first ? NO_MATCH : headword === encoded ? 0 : headword.startsWith(encoded) ? 1 : NO_MATCH;
+      if (rank > 1 && joined !== undefined) {
+        const values = joined[i];
+        if (values.includes(encoded)) {
+          const valueRank = !values.includes(opened) ? 4 : values.includes(bounded) ? 2 : 3;
+          if (valueRank < rank) rank = valueRank;
+        }
+      }
+    }
     if (rank !== NO_MATCH) {
       matched.push(i);
       ranks.push(rank);
@@ -200,25 +174,38 @@ export function computeResults(input: SearchInputs): DictionaryEntry[] {
   return sortMatches(index, matched, ranks);
 }
 
+/** Below this many matches a direct collator sort is cheap enough. */
+const DIRECT_SORT_LIMIT = 2000;
+/** Above this many matches a counting sort beats sorting packed keys. */
+const COUNTING_SORT_FROM = 8192;
+
 function sortMatches(index: SearchIndex, matched: readonly number[], ranks: readonly MatchRank[]): DictionaryEntry[] {
   const { entries } = index;
   const count = matched.length;
   if (count <= 1) return matched.map((i) => entries[i]);
-  const collation = index.collation ?? (count > DIRECT_SORT_LIMIT ? buildCollation(index) : undefined);
+  const collation = index.collation ?? (count > DIRECT_SORT_LIMIT ? collationOf(index) : undefined);
+  if (collation === undefined) {
+    const order = Array.from({ length: count }, (_, j) => j);
+    order.sort((a, b) => ranks[a] - ranks[b] || compareHeadwords(entries[matched[a]].headword, entries[matched[b]].headword));
+    return order.map((j) => entries[matched[j]]);
+  }
   const span = index.collationSpan;
-  if (collation !== undefined && 6 * span * count < Number.MAX_SAFE_INTEGER) {
-    // One number per match: rank, then collation place, then the match's
-    // place in the view, which keeps the sort stable.
-    const keys = new Float64Array(count);
-    for (let j = 0; j < count; j++) keys[j] = (ranks[j] * span + collation[matched[j]]) * count + j;
-    keys.sort();
-    const results = new Array<DictionaryEntry>(count);
-    for (let j = 0; j < count; j++) results[j] = entries[matched[keys[j] % count]];
+  const results = new Array<DictionaryEntry>(count);
+  if (count >= COUNTING_SORT_FROM) {
+    // Stable counting sort on (rank, collation place): matches arrive in view order.
+    const slots = new Int32Array(6 * span + 1);
+    for (let j = 0; j < count; j++) slots[ranks[j] * span + collation[matched[j]] + 1]++;
+    for (let s = 1; s < slots.length; s++) slots[s] += slots[s - 1];
+    for (let j = 0; j < count; j++) results[slots[ranks[j] * span + collation[matched[j]]]++] = entries[matched[j]];
     return results;
   }
-  const order = Array.from({ length: count }, (_, j) => j);
-  order.sort((a, b) => ranks[a] - ranks[b] || compareHeadwords(entries[matched[a]].headword, entries[matched[b]].headword));
-  return order.map((j) => entries[matched[j]]);
+  // One number per match: rank, then collation place, then the match's
+  // place in the view, which keeps the sort stable.
+  const keys = new Float64Array(count);
+  for (let j = 0; j < count; j++) keys[j] = (ranks[j] * span + collation[matched[j]]) * count + j;
+  keys.sort();
+  for (let j = 0; j < count; j++) results[j] = entries[matched[keys[j] % count]];
+  return results;
 }
 
 /** `visibleCount` after a change of query, language, view or dictionary. */

@@ -1,4 +1,4 @@
-import { buildSearchFields, foldedHeadword, type SearchFields } from "./search-fields";
+import { buildSearchFields, type SearchFields } from "./search-fields";
 
 /**
  * One element of a data file: a flat JSON object under the file's own member
@@ -279,13 +279,10 @@ export const DICTIONARY_SOURCES: readonly DictionarySource[] = Object.freeze([
  */
 export function buildEntry(source: DictionarySource, record: unknown, position: number): DictionaryEntry {
   const normalized = source.normalize(record, position);
-  const entry: DictionaryEntry = {
+  return {
     ...normalized,
     id: `${source.id}-${position}`,
     sourceId: source.id,
     fields: buildSearchFields(normalized),
   };
-  // Fold the headword now, while the page loads, instead of on every keystroke.
-  foldedHeadword(entry);
-  return entry;
 }
