@@ -124,6 +124,10 @@ describe("files, records and layout", () => {
       const bad = text.split("\r\n").filter((l) => !line.test(l));
       expect(bad.slice(0, 3), name).toEqual([]);
     }
+    // Quotation marks and backslashes inside values are escaped, as in the shipped files.
+    const all = [...files.values()].map((f) => f.text).join("");
+    expect(all.includes('\\"')).toBe(true);
+    expect(all.includes("\\\\")).toBe(true);
   });
 
   it("gives each record of its own different text, and repeats earlier records as often as the shipped files", () => {

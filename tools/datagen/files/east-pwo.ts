@@ -59,7 +59,7 @@ function sometimesPadded(rng: Rng, text: string): string {
 }
 
 function makeRecord(rng: Rng, f: Flags): GenRecord {
-  const pwo = { pairRate: 0.011 };
+  const pwo = { pairRate: 0.009 };
   let ostrel: MemberValue = null;
   let english: MemberValue = null;
   let burmese: MemberValue = null;
@@ -68,7 +68,7 @@ function makeRecord(rng: Rng, f: Flags): GenRecord {
   }
   if (f.cat === "both") english = f.englishMax ? englishOfLength(rng, LONGEST_ENGLISH) : sometimesPadded(rng, englishHeadword(rng));
   if (f.burmese !== "none") {
-    const b = myanmarText(rng, "burmese", rng.range(2, 18), { pairRate: 0.012, asTyped: f.burmeseTyped });
+    const b = myanmarText(rng, "burmese", rng.range(2, 18), { pairRate: 0.006, asTyped: f.burmeseTyped });
     burmese = f.burmese === "zw" ? "\u200c" + b : b;
   }
   const hasOstrelExample = f.example === "all" || f.example === "ostrelEnglish" || f.example === "ostrelBurmese";

@@ -71,8 +71,8 @@ const LONGEST_WORD = 177;
 const LONGEST_MEANING = 977;
 
 function sgawOptions(rng: Rng, typed: boolean): MyanmarOptions {
-  const holder = rng.chance(0.42);
-  return { pairRate: holder ? 0.15 : 0, otherPairRate: rng.chance(0.003) ? 0.05 : 0, asTyped: typed };
+  const holder = rng.chance(0.5);
+  return { pairRate: holder ? 0.14 : 0, otherPairRate: rng.chance(0.003) ? 0.05 : 0, asTyped: typed };
 }
 
 function senseLength(rng: Rng): number {
@@ -119,7 +119,7 @@ function makeRecord(rng: Rng, f: Flags, titles: ReturnType<typeof titlePool>): G
   ];
   if (f.mm !== "absent") rec.push(["mm_word", f.mm === "text" ? myanmarText(rng, "burmese", rng.range(4, 20)) : ""]);
   const pron =
-    f.pron === "space" ? " " : f.pron === "blank" ? "" : myanmarText(rng, "sgaw", rng.range(2, 9), { pairRate: 0.05 });
+    f.pron === "space" ? " " : f.pron === "blank" ? "" : myanmarText(rng, "sgaw", rng.range(2, 9), { pairRate: 0.1 });
   rec.push(["const", pron]);
   rec.push(["source", f.pron === "space" ? "" : titles.draw(rng) + (rng.chance(0.02) ? " " : "")]);
   return rec;

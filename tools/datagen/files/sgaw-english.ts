@@ -4,7 +4,7 @@ import { createRng } from "../rng";
 import type { FilePlan } from "../build";
 import type { GenRecord } from "../record";
 import { categories, choose, positionsWhere } from "../plan";
-import { englishGloss, englishOfLength } from "../text/english";
+import { capitalise, englishGloss, englishOfLength } from "../text/english";
 import { myanmarText } from "../text/myanmar";
 import { joinSenses, padEnd } from "../text/spacing";
 import { titlePool } from "../text/titles";
@@ -61,7 +61,7 @@ function planFlags(rng: Rng): Flags[] {
 }
 
 function headword(rng: Rng, f: Flags): string {
-  const opts = { pairRate: rng.chance(0.4) ? 0.2 : 0 };
+  const opts = { pairRate: rng.chance(0.45) ? 0.3 : 0 };
   let w = myanmarText(rng, "sgaw", rng.range(2, 12), opts);
   if (f.wordBreak) w += "\n" + myanmarText(rng, "sgaw", rng.range(2, 8), opts);
   return rng.chance(0.08) ? padEnd(rng, w) : w;
@@ -70,7 +70,7 @@ function headword(rng: Rng, f: Flags): string {
 function sense(rng: Rng, typed: boolean): string {
   let s = englishGloss(rng, rng.chance(0.05) ? rng.range(100, 300) : rng.range(6, 50));
   // About one translation in ten names a Sgaw Ostrel word as well.
-  if (rng.chance(0.1) || typed) {
+  if (rng.chance(0.07) || typed) {
     const sgaw = myanmarText(rng, "sgaw", rng.range(3, 12), { pairRate: 0.45, asTyped: typed });
     s += rng.chance(0.5) ? ` (${sgaw})` : `; cf. ${sgaw}`;
   }
@@ -93,6 +93,7 @@ function meaning(rng: Rng, f: Flags): string {
   while (text.length < target) text += (f.meaningBreak ? "\n" : "; ") + sense(rng, false);
   if (f.meaningLength === "long" && text.length > 3_000) text = text.slice(0, 3_000).trimEnd() + ".";
   if (f.meaningLength === "normal" && text.length > 1_000) text = text.slice(0, 990).trimEnd() + ".";
+  if (rng.chance(0.1)) text = capitalise(text);
   return rng.chance(0.06) ? padEnd(rng, text) : text;
 }
 

@@ -45,7 +45,7 @@ function planFlags(rng: Rng): Flags[] {
 }
 
 function sgaw(rng: Rng, typed: boolean): MyanmarOptions {
-  return { pairRate: rng.chance(0.4) ? 0.2 : 0.0, otherPairRate: rng.chance(0.004) ? 0.05 : 0, asTyped: typed };
+  return { pairRate: rng.chance(0.5) ? 0.105 : 0, otherPairRate: rng.chance(0.004) ? 0.05 : 0, asTyped: typed };
 }
 
 function meaning(rng: Rng, f: Flags): string {
@@ -60,7 +60,7 @@ function meaning(rng: Rng, f: Flags): string {
 function makeRecord(rng: Rng, f: Flags, titles: TitlePool): GenRecord {
   const hasWord = f.cat === "full" || f.cat === "noMeaning";
   const hasMeaning = f.cat === "full" || f.cat === "noWord";
-  const word = hasWord ? myanmarText(rng, "sgaw", rng.range(2, 14), sgaw(rng, false)) : "";
+  const word = hasWord ? myanmarText(rng, "sgaw", rng.range(2, 14), { pairRate: rng.chance(0.45) ? 0.35 : 0 }) : "";
   return [
     ["word", word && rng.chance(0.04) ? padEnd(rng, word) : word],
     ["verb", f.verb ? rng.pick(["n.", "v.", "adj."]) : ""],

@@ -60,12 +60,12 @@ function planFlags(rng: Rng): Flags[] {
 function myanmar(rng: Rng, f: Flags): string {
   if (f.myanmarMax) return myanmarOfLength(rng, "burmese", LONGEST_MYANMAR, { pairRate: 0.02 });
   const long = rng.chance(0.01) ? rng.range(40, 300) : rng.range(2, 15);
-  const text = myanmarText(rng, "burmese", long, { pairRate: 0.02, asTyped: f.myanmarTyped });
+  const text = myanmarText(rng, "burmese", long, { pairRate: 0.008, asTyped: f.myanmarTyped });
   return f.myanmarZw === "zwnj" ? "\u200c" + text : f.myanmarZw === "zwsp" ? "\u200b" + text : text;
 }
 
 function meaning(rng: Rng, f: Flags): string {
-  let text = myanmarText(rng, "pwo", rng.range(2, 16), { pairRate: 0.008 });
+  let text = myanmarText(rng, "pwo", rng.range(2, 16), { pairRate: 0.007 });
   if (f.meaningCapitals) text += ` (${englishWord(rng).toUpperCase()})`;
   else if (rng.chance(0.02)) text += ` (${englishWord(rng)})`;
   return rng.chance(0.02) ? text + " " : text;

@@ -58,7 +58,7 @@ export function englishHeadword(rng: Rng): string {
   if (r < 0.8) w = englishWord(rng);
   else if (r < 0.93) w = `${englishWord(rng)} ${rng.pick(["up", "off", "out", "away", "down", "over", "in"])}`;
   else w = `${englishWord(rng)} ${rng.pick(FUNCTION_WORDS)} ${englishWord(rng)}`;
-  return rng.chance(0.02) ? capitalise(w) : w;
+  return rng.chance(0.035) ? capitalise(w) : w;
 }
 
 /** Words joined by blanks until the text reaches at least `minLength` characters. */
