@@ -265,6 +265,25 @@ Promise.all(['/no/such/file', '/', '/index.html', '/assets/images/icon.png'].map
             "return (window.webkit && window.webkit.messageHandlers "
             "&& window.webkit.messageHandlers.ostrel) || null"))
 
+    def test_the_loaded_dictionaries_can_be_searched(self):
+        session = self.start()
+        self.assertTrue(session.wait_for(
+            "return !document.querySelector('.result-skeleton') && "
+            "document.querySelectorAll('.result-card').length > 0", timeout=120),
+            "no result cards after loading")
+        word = session.script(
+            "const h = document.querySelector('.result-card h3, .result-card strong,"
+            " .result-card');return h.textContent.trim().split(/\\s+/)[0]")
+        box = session.call("POST", "/element", {"using": "css selector",
+                                                "value": "input[type=search], input"})
+        element = next(iter(box.values()))
+        session.call("POST", f"/element/{element}/value", {"text": word})
+        self.assertTrue(session.wait_for(
+            "return document.querySelectorAll('.result-card').length > 0 && "
+            "[...document.querySelectorAll('.result-card')].some((c) => "
+            "c.textContent.toLowerCase().includes(arguments[0].toLowerCase()))".replace(
+                "arguments[0]", repr(word)), timeout=30), "searching found nothing")
+
     def test_zoom_keys_leave_the_page_unzoomed(self):
         session = self.start()
         before = session.script("return window.devicePixelRatio * window.outerWidth / window.innerWidth")
