@@ -32,8 +32,10 @@ function median(values: number[]): number {
 }
 
 // Installed before any page script: notes when loading ends, and when the
-// list first shows an expected state after a keydown.
-function instrument() {
+// list first shows an expected state after a keydown. A plain script text, so
+// that no helper of the TypeScript transform leaks into the page.
+const INSTRUMENT = `
+(() => {
   const check = () => {
     const total = document.querySelector(".result-total")?.textContent ?? "";
     if (window.__loadedAt === undefined && total.endsWith(" results")) window.__loadedAt = performance.now();
@@ -47,7 +49,8 @@ function instrument() {
   window.addEventListener("keydown", (event) => {
     if (window.__expect) window.__keyAt = event.timeStamp;
   }, true);
-}
+})();
+`;
 
 async function loadOnce(page: Page): Promise<number> {
   await page.goto("/");
@@ -80,7 +83,7 @@ async function main() {
   const browser = await launchChromium();
   try {
     const context = await browser.newContext({ baseURL: server.origin, viewport: { width: 1280, height: 800 } });
-    await context.addInitScript(instrument);
+    await context.addInitScript({ content: INSTRUMENT });
     const page = await context.newPage();
 
     const loads: number[] = [];

@@ -1,7 +1,7 @@
 // The suite's own view of the served data: the very entries the page builds,
 // made in node from out/assets with the page's modules, so that expected
 // counts and orders come from the data rather than from numbers typed here.
-import { readFileSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { OUT_DIR } from "../support/static-server";
 import { computeResults, type SearchInputs } from "../../web/lib/search";
@@ -14,7 +14,10 @@ let cached: DictionaryEntry[] | undefined;
 
 export function servedEntries(): DictionaryEntry[] {
   cached ??= DICTIONARY_SOURCES.flatMap((source) => {
-    const records: unknown[] = JSON.parse(readFileSync(join(OUT_DIR, "assets", source.file), "utf8"));
+    const path = join(OUT_DIR, "assets", source.file);
+    // A file missing from the export is served as the main document, which the page skips; so does this.
+    if (!existsSync(path)) return [];
+    const records: unknown[] = JSON.parse(readFileSync(path, "utf8"));
     return records.map((record, position) => buildEntry(source, record, position));
   });
   return cached;
