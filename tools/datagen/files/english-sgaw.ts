@@ -77,7 +77,7 @@ function sgawOptions(rng: Rng, typed: boolean): MyanmarOptions {
 
 function senseLength(rng: Rng): number {
   if (rng.chance(0.04)) return rng.range(40, 220);
-  return rng.range(5, 24);
+  return rng.range(4, 23);
 }
 
 function meaningText(rng: Rng, f: Flags): string {

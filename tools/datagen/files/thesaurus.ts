@@ -50,7 +50,7 @@ function sgaw(rng: Rng, typed: boolean): MyanmarOptions {
 
 function meaning(rng: Rng, f: Flags): string {
   if (f.meaningLength === "max") return myanmarOfLength(rng, "sgaw", LONGEST_MEANING, sgaw(rng, false));
-  const length = f.meaningLength === "long" ? rng.range(1_001, 2_400) : rng.chance(0.06) ? rng.range(300, 900) : rng.range(10, 240);
+  const length = f.meaningLength === "long" ? rng.range(1_001, 2_400) : rng.chance(0.06) ? rng.range(300, 900) : rng.range(10, 234);
   let text = myanmarSentence(rng, "sgaw", length, sgaw(rng, f.meaningTyped));
   if (f.meaningLength === "normal" && text.length > 1_000) text = text.slice(0, 999) + "\u104b";
   if (rng.chance(0.0015)) text = text.replace(" ", " \u200b");

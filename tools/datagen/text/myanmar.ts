@@ -117,6 +117,11 @@ function pieces(rng: Rng, script: Script, minLength: number, opts: MyanmarOption
   let length = 0;
   let typedIndex = -1;
   while (length < minLength) {
+    if (out.length > 0) {
+      const sep = sentence && rng.chance(0.12) ? rng.pick(["\u104a ", "\u104b "]) : " ";
+      out.push(sep);
+      length += sep.length;
+    }
     const syllables = rng.range(1, 3);
     for (let i = 0; i < syllables; i++) {
       const typed = opts.asTyped === true && typedIndex < 0 && rng.chance(0.5);
@@ -125,10 +130,6 @@ function pieces(rng: Rng, script: Script, minLength: number, opts: MyanmarOption
       out.push(s);
       length += s.length;
     }
-    if (length >= minLength) break;
-    const sep = sentence && rng.chance(0.12) ? rng.pick(["\u104a ", "\u104b "]) : " ";
-    out.push(sep);
-    length += sep.length;
   }
   if (opts.asTyped === true && typedIndex < 0) {
     const s = syllable(rng, inv, script, opts, true);
