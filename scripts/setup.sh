@@ -10,7 +10,7 @@ packages=(
   libbrotli-dev libssl-dev libpng-dev libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils-mingw-w64-x86-64 brotli librsvg2-bin
-  nodejs npm chromium xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver
+  nodejs npm python3 binutils chromium xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver libx11-6
   fonts-noto-core fonts-noto-ui-core
 )
 missing=()

@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build
-if [[ -x build/src/ostrel-dictionary ]]; then
-  exec build/src/ostrel-dictionary
+if [[ -x build/src/app/ostrel-dictionary ]]; then
+  exec build/src/app/ostrel-dictionary
 fi
 # Until the native host is built, serve the export on loopback for a browser.
 echo "Serving out/ on http://127.0.0.1:8417/"
