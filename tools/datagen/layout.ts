@@ -36,7 +36,3 @@ export function joinRecords(written: readonly string[]): string {
   if (written.length === 0) return "[]";
   return `[${CRLF}${written.join("," + CRLF)}${CRLF}]`;
 }
-
-export function formatFile(records: readonly GenRecord[]): string {
-  return joinRecords(records.map(formatRecord));
-}

@@ -46,17 +46,3 @@ export function positionsWhere<T>(items: readonly T[], test: (item: T, index: nu
   });
   return out;
 }
-
-/** Splits `total` items into labelled parts: the counts are handed out at random, one by one. */
-export function split<K extends string>(rng: Rng, mask: readonly boolean[], parts: Readonly<Record<K, number>>): (K | undefined)[] {
-  const out = new Array<K | undefined>(mask.length).fill(undefined);
-  const chosen = shuffled(rng, positionsWhere(mask, (m) => m));
-  let at = 0;
-  for (const key of Object.keys(parts) as K[]) {
-    for (let i = 0; i < parts[key]; i++) {
-      if (at >= chosen.length) throw new Error("split exceeds its positions");
-      out[chosen[at++]] = key;
-    }
-  }
-  return out;
-}

@@ -4,8 +4,3 @@
 export type MemberValue = string | number | null;
 export type Member = readonly [name: string, value: MemberValue];
 export type GenRecord = Member[];
-
-export function memberValue(record: GenRecord, name: string): MemberValue | undefined {
-  for (const [n, v] of record) if (n === name) return v;
-  return undefined;
-}
