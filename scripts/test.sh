@@ -18,6 +18,7 @@ suite() {
 
 suite "web unit tests (vitest)" npx vitest run
 suite "web type check" npx tsc --noEmit -p web
+suite "data generator type check" npx tsc --noEmit -p tools/datagen/tsconfig.json
 suite "native tests (ctest)" ctest --test-dir build --output-on-failure
 for extra in tests/*/run.sh; do
   [[ -x $extra ]] && suite "$extra" "$extra"
