@@ -36,8 +36,7 @@ export function useLoadMore(
       observer.observe(sentinel);
       return () => observer.disconnect();
     },
-    // loadMore follows resultCount, so it adds nothing to when the observer must be rebuilt.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // loadMore changes only with resultCount, so it adds nothing to when the observer must be rebuilt.
     [resultCount, visibleCount],
   );
 
