@@ -6,10 +6,11 @@
 // definition layer of narrow windows, the reading size, the theme properties
 // and the Bold theme's own rules. Screenshots go to test-results/visual/ for
 // people to look at; nothing is compared against stored images.
-import { mkdirSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Browser, Page } from "playwright-core";
+import { buildEntry, DICTIONARY_SOURCES, type DictionaryEntry } from "../../web/lib/sources.ts";
 import { launchChromium } from "../support/browser.ts";
 import { startStaticServer, type StaticServer } from "../support/static-server.ts";
 import {
@@ -58,7 +59,7 @@ async function resize(page: Page, width: number, height: number): Promise<void> 
   await settle(page);
 }
 
-/** What the definition pane shows of the selected entry. */
+/** What the definition pane shows of an entry. */
 interface Shown {
   featured: boolean;
   plain: boolean;
@@ -66,17 +67,80 @@ interface Shown {
   myanmar: boolean;
 }
 
+interface Subject {
+  label: string;
+  headword: string;
+  shown: Shown;
+}
+
+let entries: { label: string; entry: DictionaryEntry }[] | null = null;
+
+/** Every entry of the export's data, made by the page's own normalisers. */
+function allEntries(): { label: string; entry: DictionaryEntry }[] {
+  if (!entries) {
+    entries = [];
+    for (const source of DICTIONARY_SOURCES) {
+      const path = join(REPO, "out/assets", source.file);
+      if (!existsSync(path)) continue;
+      const records = JSON.parse(readFileSync(path, "utf8")) as unknown[];
+      records.forEach((record, position) => {
+        if (record !== null) entries!.push({ label: source.label, entry: buildEntry(source, record, position) });
+      });
+    }
+  }
+  return entries;
+}
+
+function shownOf(entry: DictionaryEntry): Shown {
+  const featured = [entry.sgaw, entry.westPwo, entry.eastPwo];
+  const plain = [entry.english, entry.burmese, entry.definition, entry.englishDefinition];
+  return {
+    featured: featured.some(Boolean),
+    plain: plain.some(Boolean),
+    example: Boolean(entry.example),
+    myanmar: [entry.headword, ...featured, ...plain, entry.example].some((v) => v !== undefined && MYANMAR.test(v)),
+  };
+}
+
+/** The first entry of the data that shows everything wanted, or the one that shows most of it. */
+function findSubject(wanted: Partial<Shown>): Subject | null {
+  const keys = (Object.keys(wanted) as (keyof Shown)[]).filter((k) => wanted[k]);
+  let best: Subject | null = null;
+  let bestScore = -1;
+  for (const { label, entry } of allEntries()) {
+    // A headword that folds to nothing cannot be searched for.
+    if (entry.headword.trim() === "") continue;
+    const shown = shownOf(entry);
+    const score = keys.filter((k) => shown[k]).length;
+    if (score > bestScore) {
+      best = { label, headword: entry.headword, shown };
+      bestScore = score;
+      if (score === keys.length) break;
+    }
+  }
+  return best;
+}
+
 /**
- * Clicks through the first cards of each dictionary and selects an entry that
- * shows everything in `wanted`, or, failing that, the one that shows most of
- * it. `strict` turns a partial match into a failed check; screenshots take the
- * best there is.
+ * Shows, in the definition pane, an entry that has everything in `wanted`
+ * (featured and plain translation rows, an example, Myanmar text): the entry
+ * is found in the data, then chosen the way a reader would, by its dictionary,
+ * a search for its headword and a click on its card. `strict` turns a partial
+ * match into a failed check; screenshots take the best there is.
  */
 async function selectEntry(page: Page, wanted: Partial<Shown>, strict = true): Promise<Shown> {
-  const best = await page.evaluate(async (wanted) => {
+  const subject = findSubject(wanted);
+  expect(subject !== null, "the export holds no entries");
+  const missing = (Object.keys(wanted) as (keyof Shown)[]).filter((k) => wanted[k] && !subject!.shown[k]);
+  if (strict) expect(missing.length === 0, `no entry of the data shows ${missing.join(" and ")}`);
+
+  await page.locator(".dictionary-nav-item", { hasText: subject!.label }).first().evaluate((b) => (b as HTMLButtonElement).click());
+  await page.fill(".search-box input", subject!.headword);
+  const shown = await page.evaluate(async ({ headword, wanted }) => {
     const frame = () => new Promise<void>((done) => requestAnimationFrame(() => done()));
-    const keys = Object.keys(wanted).filter((k) => wanted[k as keyof typeof wanted]) as (keyof typeof wanted)[];
-    const shown = () => {
+    const collapse = (text: string) => text.replace(/\s+/g, " ").trim();
+    const target = collapse(headword);
+    const state = () => {
       const pane = document.querySelector(".definition-pane")!;
       const values = [...pane.querySelectorAll(".translation div, .example blockquote, h2")].map((d) => d.textContent ?? "");
       return {
@@ -86,37 +150,25 @@ async function selectEntry(page: Page, wanted: Partial<Shown>, strict = true): P
         myanmar: values.some((v) => /[\u1000-\u109f]/.test(v)),
       };
     };
-    let top: { score: number; dictionary: number; card: number; shown: ReturnType<typeof shown> } | null = null;
-    const dictionaries = [...document.querySelectorAll<HTMLButtonElement>(".dictionary-nav-item")];
-    for (let d = 0; d < dictionaries.length; d++) {
-      dictionaries[d].click();
+    const matching = () => [...document.querySelectorAll<HTMLButtonElement>(".result-card")].filter((c) => collapse(c.querySelector(".result-word")?.textContent ?? "") === target);
+    for (let i = 0; i < 300 && matching().length === 0; i++) await frame();
+    let last = state();
+    for (const card of matching()) {
+      card.click();
       await frame();
       await frame();
-      const cards = [...document.querySelectorAll<HTMLButtonElement>(".result-card")].slice(0, 40);
-      for (let c = 0; c < cards.length; c++) {
-        cards[c].click();
-        await frame();
-        await frame();
-        const now = shown();
-        const score = keys.filter((k) => now[k]).length;
-        if (!top || score > top.score) top = { score, dictionary: d, card: c, shown: now };
-        if (score === keys.length) return top;
-      }
+      last = state();
+      if ((Object.keys(wanted) as (keyof typeof last)[]).every((k) => !wanted[k] || last[k])) break;
     }
-    if (top) {
-      dictionaries[top.dictionary].click();
-      await frame();
-      await frame();
-      document.querySelectorAll<HTMLButtonElement>(".result-card")[top.card]?.click();
-      await frame();
-    }
-    return top;
-  }, wanted);
-  expect(best !== null, "no result card to select");
-  const missing = Object.entries(wanted).filter(([k, v]) => v && !best!.shown[k as keyof Shown]).map(([k]) => k);
-  if (strict) expect(missing.length === 0, `no entry among the first cards of any dictionary shows ${missing.join(" and ")}`);
+    return { found: matching().length, shown: last };
+  }, { headword: subject!.headword, wanted });
+  expect(shown.found > 0, `no card for "${subject!.headword}" after searching for it in ${subject!.label}`);
+  if (strict) {
+    const short = (Object.keys(wanted) as (keyof Shown)[]).filter((k) => wanted[k] && !shown.shown[k]);
+    expect(short.length === 0, `the definition of "${subject!.headword}" does not show ${short.join(" and ")}`);
+  }
   await settle(page);
-  return best!.shown;
+  return shown.shown;
 }
 
 // ------------------------------------------------------------------ layout
@@ -468,6 +520,14 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
         expect(root.classes.includes(`theme-${key}`), `root classes ${root.classes.join(" ")}`);
         expectEqual(root.props.join(" "), [background, panel, ink, muted, line, "16px"].join(" "), "root properties");
 
+        // Cards first: the search that finds the entry below may leave one card.
+        const cards = await page.evaluate(() => {
+          const style = getComputedStyle(document.querySelector(".result-card:not(.selected)")!);
+          return { card: style.backgroundColor, cardBorder: style.borderTopColor };
+        });
+        expectColour(cards.card, panel, "result card background");
+        expectColour(cards.cardBorder, line, "result card border");
+
         await selectEntry(page, { featured: true, plain: true });
         const look = await page.evaluate(() => {
           const style = (selector: string) => getComputedStyle(document.querySelector(selector)!);
@@ -479,8 +539,6 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
             topbar: style(".topbar").backgroundColor,
             topbarBorder: style(".topbar").borderBottomColor,
             definition: style(".definition-pane").backgroundColor,
-            card: style(".result-card:not(.selected)").backgroundColor,
-            cardBorder: style(".result-card:not(.selected)").borderTopColor,
             word: style(".result-word").color,
             total: style(".result-total").color,
             title: style(".definition-pane h2").color,
@@ -500,8 +558,6 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
         expectColour(look.topbar, panel, "top bar background");
         expectColour(look.topbarBorder, line, "top bar border");
         expectColour(look.definition, panel, "definition pane background");
-        expectColour(look.card, panel, "result card background");
-        expectColour(look.cardBorder, line, "result card border");
         expectColour(look.word, ink, "card headword");
         expectColour(look.total, muted, "result total");
         expectColour(look.title, ink, "definition title");
@@ -531,6 +587,8 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
       });
 
       await checks.run(`theme ${key}: hovered and selected cards, focused search box`, async () => {
+        await page.fill(".search-box input", "");
+        await page.locator(".result-card").nth(1).waitFor();
         const hover = page.locator(".result-card:not(.selected)").first();
         await hover.hover();
         await settle(page);
