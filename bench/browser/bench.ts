@@ -6,8 +6,9 @@
 // 1. Navigation to the end of loading: from the navigation's start to the
 //    moment the total first reads "N results" (measured inside the page).
 // 2. Keystroke to updated list: the box holds all but the last character of
-//    a query; from the keydown of that last character to the DOM update that
-//    shows the query's total and first result.
+//    a query; from the keydown (or, for text typed without a key, the
+//    beforeinput) of that last character to the DOM update that shows the
+//    query's total and first result.
 import type { Page } from "playwright-core";
 import { launchChromium } from "../../tests/support/browser";
 import { startStaticServer } from "../../tests/support/static-server";
@@ -46,9 +47,13 @@ const INSTRUMENT = `
     }
   };
   new MutationObserver(check).observe(document, { subtree: true, childList: true, characterData: true });
-  window.addEventListener("keydown", (event) => {
-    if (window.__expect) window.__keyAt = event.timeStamp;
-  }, true);
+  // A character without a key of its own (Myanmar script here) arrives as text
+  // input with no keydown; its beforeinput is then the start.
+  const start = (event) => {
+    if (window.__expect && window.__keyAt === undefined) window.__keyAt = event.timeStamp;
+  };
+  window.addEventListener("keydown", start, true);
+  window.addEventListener("beforeinput", start, true);
 })();
 `;
 
@@ -68,14 +73,36 @@ async function keystroke(page: Page, query: string): Promise<number> {
   await box.fill(prefix);
   await page.waitForFunction((text) => document.querySelector(".result-total")?.textContent === text, totalText(before.length));
   const after = expectedResults(query);
+  // A key that changes nothing visible leaves nothing to wait for.
+  if (after.length === before.length && after[0] === before[0]) throw new Error(`the last key of ${JSON.stringify(query)} changes no result`);
   await page.evaluate((want) => {
     window.__keyAt = undefined;
     window.__doneAt = undefined;
     window.__expect = want;
   }, { total: totalText(after.length), first: after[0]?.headword ?? null });
   await page.keyboard.type(query.slice(-1));
-  await page.waitForFunction(() => window.__doneAt !== undefined, null, { timeout: 30_000 });
+  await page.waitForFunction(() => window.__doneAt !== undefined, null, { timeout: 30_000 }).catch(async (error: unknown) => {
+    const shown = await page.evaluate(() => ({
+      box: document.querySelector("input")?.value,
+      total: document.querySelector(".result-total")?.textContent,
+      first: document.querySelector(".result-card .result-word")?.textContent,
+      want: window.__expect,
+    }));
+    throw new Error(`no expected list after the last key of ${JSON.stringify(query)}: ${JSON.stringify(shown)}`, { cause: error });
+  });
   return page.evaluate(() => (window.__doneAt ?? NaN) - (window.__keyAt ?? NaN));
+}
+
+/** The shortest beginning of `word`, at least `min` characters long, whose last character changes the results. */
+function changingPrefix(word: string, min: number): string {
+  const chars = Array.from(word);
+  for (let length = Math.min(min, chars.length); length <= chars.length; length++) {
+    const query = chars.slice(0, length).join("");
+    const before = expectedResults(chars.slice(0, length - 1).join(""));
+    const after = expectedResults(query);
+    if (after.length !== before.length || after[0] !== before[0]) return query;
+  }
+  return word;
 }
 
 async function main() {
@@ -90,13 +117,13 @@ async function main() {
     for (let run = 0; run < LOADS; run++) loads.push(await loadOnce(page));
     console.log(`navigation to end of loading: median ${median(loads).toFixed(0)} ms over ${LOADS} loads (${loads.map((t) => t.toFixed(0)).join(", ")})`);
 
-    const latin = entriesOf("english-sgaw")[1000].headword;
-    const burmese = entriesOf("medical").find((entry) => entry.burmese !== undefined)?.burmese ?? "\u1000";
+    const latin = entriesOf("english-sgaw")[1000].headword.slice(0, 4);
+    const burmese = changingPrefix(entriesOf("medical").find((entry) => entry.burmese !== undefined)?.burmese ?? "\u1000", 3);
     const queries: [string, string][] = [
       ["first key from an empty box", "a"],
-      ["a whole Latin word", latin],
-      ["a Myanmar-script word", burmese],
-      ["a query that matches nothing", "qzxq"],
+      ["four Latin letters", latin],
+      ["Myanmar script", burmese],
+      ["a key that leaves nothing", `${latin}\u0192`],
     ];
     await page.locator('input[aria-label="Search dictionary"]').click();
     for (const [label, query] of queries) {
