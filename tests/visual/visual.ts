@@ -128,15 +128,35 @@ function findSubject(wanted: Partial<Shown>): Subject | null {
  * a search for its headword and a click on its card. `strict` turns a partial
  * match into a failed check; screenshots take the best there is.
  */
-async function selectEntry(page: Page, wanted: Partial<Shown>, strict = true): Promise<Shown> {
+async function selectEntry(page: Page, wanted: Partial<Shown>, strict = true, widen = false): Promise<Shown> {
   const subject = findSubject(wanted);
   expect(subject !== null, "the export holds no entries");
   const missing = (Object.keys(wanted) as (keyof Shown)[]).filter((k) => wanted[k] && !subject!.shown[k]);
   if (strict) expect(missing.length === 0, `no entry of the data shows ${missing.join(" and ")}`);
 
   await page.locator(".dictionary-nav-item", { hasText: subject!.label }).first().evaluate((b) => (b as HTMLButtonElement).click());
-  await page.fill(".search-box input", subject!.headword);
-  const shown = await page.evaluate(async ({ headword, wanted }) => {
+  // Widened, the search is for the headword's first letters, so that the list
+  // holds more cards than the one; the whole headword is the fallback.
+  let shown = widen ? await findCard(page, subject!.headword, wanted, [...subject!.headword].slice(0, 2).join("")) : { found: 0, shown: subject!.shown };
+  if (shown.found === 0) shown = await findCard(page, subject!.headword, wanted, subject!.headword);
+  expect(shown.found > 0, `no card for "${subject!.headword}" after searching for it in ${subject!.label}`);
+  if (strict) {
+    const short = (Object.keys(wanted) as (keyof Shown)[]).filter((k) => wanted[k] && !shown.shown[k]);
+    expect(short.length === 0, `the definition of "${subject!.headword}" does not show ${short.join(" and ")}`);
+  }
+  // Leave the search box without focus, as a reader would after a click.
+  await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+  await settle(page);
+  return shown.shown;
+}
+
+/**
+ * Types `query` and clicks the cards whose headword is `headword` until the
+ * definition shows what is wanted; `found` is 0 when no such card is shown.
+ */
+async function findCard(page: Page, headword: string, wanted: Partial<Shown>, query: string): Promise<{ found: number; shown: Shown }> {
+  await page.fill(".search-box input", query);
+  return page.evaluate(async ({ headword, wanted }) => {
     const frame = () => new Promise<void>((done) => requestAnimationFrame(() => done()));
     const collapse = (text: string) => text.replace(/\s+/g, " ").trim();
     const target = collapse(headword);
@@ -151,7 +171,7 @@ async function selectEntry(page: Page, wanted: Partial<Shown>, strict = true): P
       };
     };
     const matching = () => [...document.querySelectorAll<HTMLButtonElement>(".result-card")].filter((c) => collapse(c.querySelector(".result-word")?.textContent ?? "") === target);
-    for (let i = 0; i < 300 && matching().length === 0; i++) await frame();
+    for (let i = 0; i < 180 && matching().length === 0; i++) await frame();
     let last = state();
     for (const card of matching()) {
       card.click();
@@ -161,14 +181,7 @@ async function selectEntry(page: Page, wanted: Partial<Shown>, strict = true): P
       if ((Object.keys(wanted) as (keyof typeof last)[]).every((k) => !wanted[k] || last[k])) break;
     }
     return { found: matching().length, shown: last };
-  }, { headword: subject!.headword, wanted });
-  expect(shown.found > 0, `no card for "${subject!.headword}" after searching for it in ${subject!.label}`);
-  if (strict) {
-    const short = (Object.keys(wanted) as (keyof Shown)[]).filter((k) => wanted[k] && !shown.shown[k]);
-    expect(short.length === 0, `the definition of "${subject!.headword}" does not show ${short.join(" and ")}`);
-  }
-  await settle(page);
-  return shown.shown;
+  }, { headword, wanted });
 }
 
 // ------------------------------------------------------------------ layout
@@ -745,8 +758,13 @@ async function screenshots(browser: Browser, origin: string): Promise<void> {
       const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: theme } });
       try {
         await openLoaded(page, origin);
-        await selectEntry(page, { featured: true, plain: true, example: true, myanmar: true }, false);
-        const shot = (name: string) => page.screenshot({ path: join(SHOTS, `${name}-${theme}.png`) });
+        await selectEntry(page, { featured: true, plain: true, example: true, myanmar: true }, false, true);
+        const shot = async (name: string) => {
+          // Nothing in the page scrolls the list to the selection; the picture should show it.
+          await page.evaluate(() => document.querySelector(".result-card.selected")?.scrollIntoView({ block: "center" }));
+          await settle(page);
+          await page.screenshot({ path: join(SHOTS, `${name}-${theme}.png`) });
+        };
         for (const [width, height] of [
           [1280, 800],
           [1000, 700],
