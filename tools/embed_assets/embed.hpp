@@ -44,7 +44,7 @@ struct Layout {
 };
 
 struct CompressOptions {
-  int quality = 9;
+  int quality = 11;
   unsigned threads = 0;  // 0: one per core
   // Streams of earlier runs, named by the contents' digest and the quality,
   // so that an unchanged export is not compressed again. Empty: no cache.

@@ -35,38 +35,52 @@ std::optional<Bytes> decode_stream(std::span<const std::uint8_t> stream) {
   DecoderPtr decoder{BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)};
   if (!decoder) throw std::bad_alloc();
 
-  // Room for as many bytes as the stream has to begin with. The stored files
-  // are mostly text, which shrinks about tenfold, so the first growth goes
-  // straight to sixteen times the stream and later ones double: one copy of
-  // what was decoded so far instead of four. The buffer is not zeroed, and
-  // room that is never written costs no memory.
-  Bytes out(std::max<std::size_t>(stream.size(), 64));
-  std::size_t written = 0;
+  // The decoded size is known only at the end, so the output is decoded into
+  // pieces: the first with room for as many bytes as the stream has (kept
+  // within kMinPiece..kMaxPiece), each further one twice the last, up to
+  // kMaxPiece. Then the pieces are copied
+  // once into a buffer of the exact size. Growing one buffer instead would
+  // copy everything decoded so far at every step, or, over-reserved, take
+  // fresh pages from the system on every request.
+  constexpr std::size_t kMinPiece = 4096;
+  constexpr std::size_t kMaxPiece = std::size_t{1} << 20;
+  struct Piece {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size;
+    std::size_t used = 0;
+  };
+  std::vector<Piece> pieces;
+  std::size_t next_size = std::clamp(stream.size(), kMinPiece, kMaxPiece);
+  std::size_t total = 0;
+
   const std::uint8_t* next_in = stream.data();
   std::size_t avail_in = stream.size();
   for (;;) {
-    std::uint8_t* next_out = out.data() + written;
-    std::size_t avail_out = out.size() - written;
+    if (pieces.empty() || pieces.back().used == pieces.back().size) {
+      pieces.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(next_size), next_size});
+      next_size = std::min(next_size * 2, kMaxPiece);
+    }
+    Piece& piece = pieces.back();
+    std::uint8_t* next_out = piece.data.get() + piece.used;
+    std::size_t avail_out = piece.size - piece.used;
     const BrotliDecoderResult result = BrotliDecoderDecompressStream(
         decoder.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
-    written = static_cast<std::size_t>(next_out - out.data());
-    switch (result) {
-      case BROTLI_DECODER_RESULT_SUCCESS:
-        // A stream followed by stray bytes is as damaged as a truncated one.
-        if (avail_in != 0) return std::nullopt;
-        out.resize(written);
-        return out;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        // Only the decoded part is worth keeping when the buffer moves.
-        out.resize(written);
-        out.resize(std::max(written * 2, stream.size() * 16));
-        break;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // the whole stream was given: truncated
-      case BROTLI_DECODER_RESULT_ERROR:
-      default:
-        return std::nullopt;
-    }
+    const auto produced = static_cast<std::size_t>(next_out - (piece.data.get() + piece.used));
+    piece.used += produced;
+    total += produced;
+    if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) continue;
+    // The whole stream was given, so needing more input means it is
+    // truncated; a stream followed by stray bytes is as damaged.
+    if (result != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0) return std::nullopt;
+    break;
   }
+
+  Bytes out(total);  // not zeroed: every byte is written below
+  std::uint8_t* to = out.data();
+  for (const Piece& piece : pieces) {
+    to = std::copy_n(piece.data.get(), piece.used, to);
+  }
+  return out;
 }
 
 AssetTable::AssetTable(std::span<const AssetEntry> entries,
