@@ -1,11 +1,13 @@
 // The dictionary screen in real chromium, served from out/ with the full data.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { test } from "./harness";
 import { TOTAL_RECORDS, entriesOf, expectedResults, servedEntries, totalText } from "./data";
 import { entryCopyText } from "../../web/lib/copy-text";
 
 const LOAD_TIMEOUT_MS = 90_000;
+const ASSET_FAVICON = new URL("../../assets/images/favicon.ico", import.meta.url);
 const SEARCH = 'input[aria-label="Search dictionary"]';
 
 async function openLoaded(page: Page, path = "/"): Promise<void> {
@@ -57,6 +59,8 @@ test("the served document is the loading screen before any script runs", async (
   assert.equal(server.requests.filter((path) => path.endsWith(".json")).length, 0);
   const favicon = await fetch(`${server.origin}${html.match(/href="(\/favicon.ico\?[^"]+)"/)?.[1]}`);
   assert.equal(favicon.headers.get("content-type"), "image/x-icon");
+  // The framework's icon route carries a copy of the artwork; it must not fall behind it.
+  assert.deepEqual(Buffer.from(await favicon.arrayBuffer()), readFileSync(ASSET_FAVICON));
 });
 
 test("loading ends with every record listed and the first entry selected, stored values applied", async ({ server, newPage }) => {

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import DictionaryPage from "@/components/DictionaryPage";
 import {
   SMALL_DATA,
   cardWords,
@@ -50,6 +51,27 @@ describe("loading", () => {
     await renderLoaded();
     expect(cardWords()).toEqual(["\u1000\u101e\u1036", "fever", "vote"]);
     expect(selectedWord()).toBe("\u1000\u101e\u1036");
+  });
+
+  it("drops late results when taken down first, and a second set-up takes the finished files from the cache", async () => {
+    const release: (() => void)[] = [];
+    const requested: string[] = [];
+    vi.stubGlobal("fetch", (path: string) => {
+      requested.push(path);
+      const name = path.replace(/^\/assets\//, "");
+      const body = JSON.stringify((SMALL_DATA as Record<string, unknown>)[name] ?? []);
+      return new Promise<Response>((resolve) => release.push(() => resolve(new Response(body))));
+    });
+    const errors = vi.spyOn(console, "error");
+    const first = render(<DictionaryPage />);
+    first.unmount();
+    await act(async () => release.splice(0).forEach((answer) => answer()));
+    expect(errors).not.toHaveBeenCalled();
+    errors.mockRestore();
+
+    render(<DictionaryPage />);
+    await screen.findByText("7 results");
+    expect(requested).toHaveLength(9);
   });
 
   it("shows 0 results and the empty state when no file loads", async () => {
