@@ -300,6 +300,17 @@ describe("computeResults agrees with the plain rules", () => {
     }
   });
 
+  it("with the dictionaries interleaved rather than one after another", () => {
+    const next = random(3);
+    const shuffled = entries.map((entry) => ({ entry, key: next() })).sort((a, b) => a.key - b.key).map(({ entry }) => entry);
+    for (const deferredQuery of queries.slice(0, 12)) {
+      for (const dictionaryFilter of ["all", "east-pwo", "governance"] as DictionaryOptionId[]) {
+        const input = inputs(shuffled, { deferredQuery, dictionaryFilter });
+        expect(ids(computeResults(input))).toEqual(ids(referenceResults(input)));
+      }
+    }
+  });
+
   it("answers a changed array afresh rather than from what it kept", () => {
     const list = entries.slice(0, 3000);
     computeResults(inputs(list, { deferredQuery: "a" }));

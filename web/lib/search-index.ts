@@ -3,27 +3,30 @@ import { LANGUAGE_KEYS, type LanguageKey } from "./search-fields";
 import type { DictionaryEntry } from "./sources";
 
 /*
- * What the search keeps beside one entry list so that a keystroke costs a
- * few milliseconds over all 127,398 entries. Nothing here changes a result;
- * it only makes the same comparisons cheaper:
+ * What the search keeps beside one entry list so that a keystroke over all
+ * 127,398 entries stays within a frame. Nothing here changes a result; it
+ * makes the same comparisons cheaper:
  *
  * - Folded texts are also kept in a one-byte form. The web view's substring
- *   search is slow on Myanmar text (every character shares its high byte),
+ *   search is slow on Myanmar text (every character shares its high byte)
  *   and fast on one-byte strings. ASCII stays as it is and U+1000 to U+107F
- *   become U+0080 to U+00FF; that mapping is one-to-one, so equality,
+ *   become U+0080 to U+00FF; the mapping is one-to-one, so equality,
  *   beginning and occurrence read the same in both forms. An entry with any
- *   other character (an accented Latin letter, a Greek word, a U+0000) is
- *   "plain" and is compared in its real form.
- * - An entry's candidate values are joined into one text, each value
- *   preceded by U+0000 and the last also followed by it: a query that holds
- *   no U+0000 occurs right after one exactly when a value begins with it,
- *   and between two exactly when a value equals it.
+ *   other character (an accented letter, a Greek word, a U+0000) is "plain":
+ *   it stays out of the one-byte texts and is compared in its real form.
+ * - The one-byte values of all entries are joined into one long text, so
+ *   that one substring search runs over every entry at once and only the
+ *   entries where it stops are looked at. Each value is preceded by U+0000
+ *   and the entry's last value also followed by it: within one entry's part,
+ *   a query without U+0000 occurs right after one exactly where a value
+ *   begins with it, and between two exactly where a value equals it.
+ * - Headwords are folded once, with their first code units side by side, so
+ *   that only headwords that can begin with the query are compared.
  * - Once a long result list needs it, every headword gets its place in the
- *   collation order, so sorting compares integers instead of calling the
- *   collator.
+ *   collation order, so that sorting compares integers.
  */
 
-const SEPARATOR = 0;
+export const SEPARATOR = 0;
 
 function byteOf(code: number): number {
   if (code > SEPARATOR && code < 0x80) return code;
@@ -42,10 +45,7 @@ export function encodeText(text: string): string | undefined {
   return encoded;
 }
 
-/**
- * One-byte texts of many entries written into one buffer and read back as
- * slices of one string: making 127,398 strings one by one costs far more.
- */
+/** A growing buffer of one-byte text, read back as one flat string. */
 class ByteText {
   private bytes = new Uint8Array(1 << 20);
   length = 0;
@@ -89,129 +89,249 @@ class ByteText {
   }
 }
 
-/** Appends the values joined with separators; false, with nothing appended, when one cannot be encoded. */
-function appendJoined(out: ByteText, lists: readonly (readonly string[] | undefined)[]): boolean {
-  const start = out.length;
-  out.separator();
-  for (const list of lists) {
-    if (list === undefined) continue;
-    for (const value of list) {
-      if (!out.text(value)) {
-        out.length = start;
-        return false;
-      }
-      out.separator();
+/** A growing list of offsets. */
+class Offsets {
+  values = new Int32Array(1 << 16);
+  length = 0;
+
+  push(value: number): void {
+    if (this.length === this.values.length) {
+      const grown = new Int32Array(this.values.length * 2);
+      grown.set(this.values);
+      this.values = grown;
     }
+    this.values[this.length++] = value;
   }
-  return true;
+
+  toArray(): Int32Array {
+    return this.values.slice(0, this.length);
+  }
 }
 
-function sliceAll(out: ByteText, starts: Int32Array): string[] {
-  const text = out.toText();
-  const slices = new Array<string>(starts.length - 1);
-  for (let i = 0; i < slices.length; i++) slices[i] = text.slice(starts[i], starts[i + 1]);
-  return slices;
+/**
+ * Many entries' one-byte values in one string. Entry i holds the part from
+ * `starts[i]` to `starts[i + 1]` (empty for an entry left out): each value
+ * after a separator, and one more separator at the end. Its values begin at
+ * the offsets `valueStarts[valueFrom[i]]` up to `valueFrom[i + 1]`.
+ */
+export interface JoinedText {
+  readonly text: string;
+  readonly starts: Int32Array;
+  readonly valueStarts: Int32Array;
+  readonly valueFrom: Int32Array;
+}
+
+class JoinedBuilder {
+  private readonly bytes = new ByteText();
+  private readonly valueStarts = new Offsets();
+  private readonly starts: Int32Array;
+  private readonly valueFrom: Int32Array;
+
+  constructor(count: number) {
+    this.starts = new Int32Array(count + 1);
+    this.valueFrom = new Int32Array(count + 1);
+  }
+
+  /** Adds entry i's values; adds nothing and returns false if one has no one-byte form. */
+  add(i: number, lists: readonly (readonly string[] | undefined)[]): boolean {
+    const start = this.bytes.length;
+    const firstValue = this.valueStarts.length;
+    let written = true;
+    for (const list of lists) {
+      if (list === undefined) continue;
+      for (const value of list) {
+        this.bytes.separator();
+        this.valueStarts.push(this.bytes.length);
+        if (!this.bytes.text(value)) written = false;
+        if (!written) break;
+      }
+      if (!written) break;
+    }
+    if (!written) {
+      this.bytes.length = start;
+      this.valueStarts.length = firstValue;
+    } else if (this.valueStarts.length > firstValue) {
+      this.bytes.separator();
+    }
+    this.starts[i + 1] = this.bytes.length;
+    this.valueFrom[i + 1] = this.valueStarts.length;
+    return written;
+  }
+
+  finish(): JoinedText {
+    return {
+      text: this.bytes.toText(),
+      starts: this.starts,
+      valueStarts: this.valueStarts.toArray(),
+      valueFrom: this.valueFrom,
+    };
+  }
+}
+
+/**
+ * The entry whose range (by `starts`) holds offset `at` of a joined text, looking no
+ * earlier than entry `from`. Matches are met in increasing order and often
+ * in neighbouring entries, so a few steps forward come before halving.
+ */
+export function entryAt(starts: Int32Array, at: number, from = 0): number {
+  const last = starts.length - 2;
+  let low = from;
+  for (let step = 0; step < 8 && low < last; step++) {
+    if (starts[low + 1] > at) return low;
+    low++;
+  }
+  let high = last;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if (starts[middle] <= at) low = middle;
+    else high = middle - 1;
+  }
+  return low;
 }
 
 // Bundlers turn imported bindings into property reads; loops read a local copy.
 export const KEYS: readonly LanguageKey[] = [...LANGUAGE_KEYS];
 
-export interface SearchIndex {
-  /** The list as it was when the index was made, to notice a list that was changed since. */
-  readonly entries: readonly DictionaryEntry[];
+/** The parts of the index that the first query needs, made together in one pass. */
+export interface FoldedTexts {
   /** foldText of each headword. */
   readonly folded: readonly string[];
-  /** One-byte form of each folded headword; "" for a plain entry. */
-  readonly encodedHeadwords: readonly string[];
-  /** 1 where the entry must be compared in its real form. */
+  /** 1 where the entry is compared in its real form. */
   readonly plain: Uint8Array;
   /** Positions of the plain entries, in order. */
   readonly plainPositions: readonly number[];
-  /** Joined one-byte values per language key, and under "all" every value; made when first searched. */
-  readonly joined: Map<LanguageKey | "all", readonly string[]>;
+  /** The first code unit of each folded headword, 0 for an empty one. */
+  readonly firstUnits: Uint16Array;
+  /** Every one-byte value of each entry. */
+  readonly allValues: JoinedText;
+}
+
+export interface SearchIndex {
+  /** The list as it was when the index was made, to notice a list that was changed since. */
+  readonly entries: readonly DictionaryEntry[];
+  texts: FoldedTexts | undefined;
+  /** Joined one-byte values per language key; made when first searched. */
+  readonly values: Map<LanguageKey, JoinedText>;
+  /** First and one past the last position of each dictionary's entries. */
+  spans: Map<string, readonly [number, number]> | undefined;
+  /** Position of each entry id. */
+  positions: Map<string, number> | undefined;
   collation: Int32Array | undefined;
   collationSpan: number;
 }
 
-const indexes = new WeakMap<readonly DictionaryEntry[], SearchIndex>();
-
-function sameEntries(a: readonly DictionaryEntry[], b: readonly DictionaryEntry[]): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
-}
-
-function buildIndex(entries: readonly DictionaryEntry[]): SearchIndex {
+function buildTexts(entries: readonly DictionaryEntry[]): FoldedTexts {
   const count = entries.length;
   const folded = new Array<string>(count);
   const plain = new Uint8Array(count);
   const plainPositions: number[] = [];
   const lists = new Array<readonly string[] | undefined>(KEYS.length);
-  const headwordBytes = new ByteText();
-  const valueBytes = new ByteText();
-  const headwordStarts = new Int32Array(count + 1);
-  const valueStarts = new Int32Array(count + 1);
+  const firstUnits = new Uint16Array(count);
+  const values = new JoinedBuilder(count);
   for (let i = 0; i < count; i++) {
     const entry = entries[i];
     folded[i] = foldText(entry.headword);
+    firstUnits[i] = folded[i].length > 0 ? folded[i].charCodeAt(0) : 0;
     for (let k = 0; k < KEYS.length; k++) lists[k] = entry.fields[KEYS[k]];
-    const headwordStart = headwordBytes.length;
-    if (!headwordBytes.text(folded[i]) || !appendJoined(valueBytes, lists)) {
-      headwordBytes.length = headwordStart;
+    if (!values.add(i, lists)) {
       plain[i] = 1;
       plainPositions.push(i);
     }
-    headwordStarts[i + 1] = headwordBytes.length;
-    valueStarts[i + 1] = valueBytes.length;
   }
-  const joined = new Map<LanguageKey | "all", readonly string[]>([["all", sliceAll(valueBytes, valueStarts)]]);
-  return {
-    entries: entries.slice(),
-    folded,
-    encodedHeadwords: sliceAll(headwordBytes, headwordStarts),
-    plain,
-    plainPositions,
-    joined,
-    collation: undefined,
-    collationSpan: 0,
-  };
+  return { folded, plain, plainPositions, firstUnits, allValues: values.finish() };
 }
 
-/** The index of an entry list, made on its first search and kept while the list stays the same. */
+const indexes = new WeakMap<readonly DictionaryEntry[], SearchIndex>();
+
+/**
+ * Whether the list still holds what the index was made from. The page never
+ * changes a list in place (a new list is new state), so a look at its length
+ * and at a spread of positions is enough to notice a caller that reuses an
+ * array for other entries, without a full pass on every keystroke.
+ */
+function sameEntries(a: readonly DictionaryEntry[], b: readonly DictionaryEntry[]): boolean {
+  if (a.length !== b.length) return false;
+  const step = Math.max(1, a.length >> 8);
+  for (let i = 0; i < a.length; i += step) if (a[i] !== b[i]) return false;
+  return a.length === 0 || a[a.length - 1] === b[b.length - 1];
+}
+
+/**
+ * The index of an entry list, kept while the list stays the same. Its parts
+ * are made when first needed.
+ */
 export function searchIndex(entries: readonly DictionaryEntry[]): SearchIndex {
   let index = indexes.get(entries);
   if (index === undefined || !sameEntries(index.entries, entries)) {
-    index = buildIndex(entries);
+    index = {
+      entries: entries.slice(),
+      texts: undefined,
+      values: new Map(),
+      spans: undefined,
+      positions: undefined,
+      collation: undefined,
+      collationSpan: 0,
+    };
     indexes.set(entries, index);
   }
   return index;
 }
 
-/** Joined one-byte values of one key (or of all) per entry; "" for plain entries and for entries without the key. */
-export function joinedValues(index: SearchIndex, key: LanguageKey | "all"): readonly string[] {
-  let joined = index.joined.get(key);
+export function foldedTexts(index: SearchIndex): FoldedTexts {
+  return (index.texts ??= buildTexts(index.entries));
+}
+
+/** First and one past the last position of a dictionary's entries; [0, 0] when it has none. */
+export function dictionarySpan(index: SearchIndex, id: string): readonly [number, number] {
+  if (index.spans === undefined) {
+    const spans = new Map<string, [number, number]>();
+    index.entries.forEach((entry, i) => {
+      const span = spans.get(entry.sourceId);
+      if (span === undefined) spans.set(entry.sourceId, [i, i + 1]);
+      else span[1] = i + 1;
+    });
+    index.spans = spans;
+  }
+  return index.spans.get(id) ?? [0, 0];
+}
+
+/** The position of the entry with this id, if any. */
+export function positionOfId(index: SearchIndex, id: string): number | undefined {
+  if (index.positions === undefined) {
+    const positions = new Map<string, number>();
+    // Ids are unique; should a list repeat one, its first entry answers.
+    for (let i = index.entries.length - 1; i >= 0; i--) positions.set(index.entries[i].id, i);
+    index.positions = positions;
+  }
+  return index.positions.get(id);
+}
+
+/** The joined one-byte values of one key, or of every key under "all". */
+export function joinedValues(index: SearchIndex, key: LanguageKey | "all"): JoinedText {
+  const texts = foldedTexts(index);
+  if (key === "all") return texts.allValues;
+  let joined = index.values.get(key);
   if (joined === undefined) {
-    const { entries, plain } = index;
-    const bytes = new ByteText();
-    const starts = new Int32Array(entries.length + 1);
+    const { entries } = index;
+    const builder = new JoinedBuilder(entries.length);
+    const lists: (readonly string[] | undefined)[] = [undefined];
     for (let i = 0; i < entries.length; i++) {
-      const values = entries[i].fields[key as LanguageKey];
-      if (plain[i] === 0 && values !== undefined) appendJoined(bytes, [values]);
-      starts[i + 1] = bytes.length;
+      lists[0] = texts.plain[i] === 0 ? entries[i].fields[key] : undefined;
+      builder.add(i, lists);
     }
-    joined = sliceAll(bytes, starts);
-    index.joined.set(key, joined);
+    joined = builder.finish();
+    index.values.set(key, joined);
   }
   return joined;
 }
 
-// One collator for the life of the page; it compares exactly as
-// String.prototype.localeCompare does with no arguments.
-let collator: Intl.Collator | undefined;
-
+/**
+ * The page's collation of headwords. localeCompare with no arguments is the
+ * default locale's collator with default options, and the web view answers
+ * it faster than a collator object for the many one-byte headwords.
+ */
 export function compareHeadwords(a: string, b: string): number {
-  collator ??= new Intl.Collator();
-  return collator.compare(a, b);
+  return a.localeCompare(b);
 }
 
 /** Each entry's place in the collation order of the headwords as stored; equal headwords share a place. */

@@ -1,7 +1,20 @@
 import type { DictionaryOptionId, LanguageOptionId } from "./options";
 import { foldText } from "./fold";
 import type { LanguageKey } from "./search-fields";
-import { collationOf, compareHeadwords, encodeText, joinedValues, KEYS, searchIndex, type SearchIndex } from "./search-index";
+import {
+  collationOf,
+  compareHeadwords,
+  dictionarySpan,
+  encodeText,
+  entryAt,
+  foldedTexts,
+  joinedValues,
+  KEYS,
+  positionOfId,
+  searchIndex,
+  SEPARATOR,
+  type SearchIndex,
+} from "./search-index";
 import type { DictionaryEntry } from "./sources";
 
 /** Which list the screen shows: the whole dictionary, the saved words or the recent words. */
@@ -75,40 +88,79 @@ export function matchRank(entry: DictionaryEntry, searchLanguage: LanguageOption
   return rankOf(foldText(entry.headword), entry, candidateKey(searchLanguage), query);
 }
 
-/** Positions into `entries` of the chosen dictionary and view, in the view's order. */
-function viewPositions(input: SearchInputs): number[] {
-  const { entries, dictionaryFilter, viewMode } = input;
+/** Positions of the saved or recent words of the chosen dictionary, in the view's order. */
+function listPositions(index: SearchIndex, input: SearchInputs): number[] {
+  const { entries } = index;
+  const { dictionaryFilter } = input;
   const every = dictionaryFilter === "all";
+  const saved = input.viewMode === "saved";
+  const seen = new Set<number>();
   const positions: number[] = [];
-  if (viewMode === "saved") {
-    const saved = new Set(input.savedIds);
-    if (saved.size === 0) return positions;
-    for (let i = 0; i < entries.length; i++) {
-      const entry = entries[i];
-      if ((every || entry.sourceId === dictionaryFilter) && saved.has(entry.id)) positions.push(i);
-    }
-    return positions;
+  // A stored list may repeat an id; the word is listed once (in the recent
+  // view where it was seen most recently).
+  for (const id of saved ? input.savedIds : input.recentIds) {
+    const position = positionOfId(index, id);
+    if (position === undefined || seen.has(position)) continue;
+    if (!every && entries[position].sourceId !== dictionaryFilter) continue;
+    seen.add(position);
+    positions.push(position);
   }
-  if (viewMode === "recent") {
-    const wanted = new Set(input.recentIds);
-    if (wanted.size === 0) return positions;
-    const found = new Map<string, number>();
-    for (let i = 0; i < entries.length && found.size < wanted.size; i++) {
-      const entry = entries[i];
-      if ((every || entry.sourceId === dictionaryFilter) && wanted.has(entry.id)) found.set(entry.id, i);
-    }
-    // A stored list may repeat an id; the word is listed once, where it was
-    // seen most recently.
-    for (const id of wanted) {
-      const position = found.get(id);
-      if (position !== undefined) positions.push(position);
-    }
-    return positions;
-  }
-  for (let i = 0; i < entries.length; i++) {
-    if (every || entries[i].sourceId === dictionaryFilter) positions.push(i);
-  }
+  // Saved words are listed in data order, not in the order of saving.
+  if (saved) positions.sort((a, b) => a - b);
   return positions;
+}
+
+/** Ranks of the entries of one span of the browse view; NO_MATCH where an entry does not match. */
+function browseRanks(index: SearchIndex, key: LanguageKey | null | undefined, query: string, span: readonly [number, number]): Uint8Array {
+  const { entries } = index;
+  const { folded, firstUnits, plain, plainPositions } = foldedTexts(index);
+  const [first, end] = span;
+  const ranks = new Uint8Array(entries.length).fill(NO_MATCH);
+
+  const unit = query.charCodeAt(0);
+  for (let i = first; i < end; i++) {
+    if (firstUnits[i] !== unit) continue;
+    const headword = folded[i];
+    if (headword === query) ranks[i] = 0;
+    else if (headword.startsWith(query)) ranks[i] = 1;
+  }
+
+  const encoded = encodeText(query);
+  // Without a one-byte form the query holds a character that only plain
+  // entries can hold, and they are ranked below in any case.
+  if (key !== undefined && encoded !== undefined) {
+    const { text, starts, valueStarts, valueFrom } = joinedValues(index, key ?? "all");
+    const length = encoded.length;
+    const encodedUnit = encoded.charCodeAt(0);
+    // Values that equal or begin with the query: a look at each value's start.
+    for (let i = first; i < end; i++) {
+      if (ranks[i] <= 2) continue;
+      for (let v = valueFrom[i]; v < valueFrom[i + 1]; v++) {
+        const at = valueStarts[v];
+        if (text.charCodeAt(at) !== encodedUnit || !text.startsWith(encoded, at)) continue;
+        if (text.charCodeAt(at + length) === SEPARATOR) {
+          ranks[i] = 2;
+          break;
+        }
+        ranks[i] = 3;
+      }
+    }
+    // Values that hold the query further in: one search through every
+    // entry's part at once, which skips to the next entry at each find.
+    const base = starts[first];
+    const range = text.slice(base, starts[end]);
+    let i = first;
+    for (let at = range.indexOf(encoded); at >= 0; ) {
+      i = entryAt(starts, base + at, i);
+      if (ranks[i] === NO_MATCH) ranks[i] = 4;
+      at = range.indexOf(encoded, starts[i + 1] - base);
+    }
+  }
+
+  for (const i of plainPositions) {
+    if (i >= first && i < end && plain[i] === 1) ranks[i] = rankOf(folded[i], entries[i], key, query);
+  }
+  return ranks;
 }
 
 /**
@@ -117,26 +169,20 @@ function viewPositions(input: SearchInputs): number[] {
  * then by headword in the default locale's collation, ties in view order.
  */
 export function computeResults(input: SearchInputs): DictionaryEntry[] {
-  const { entries, deferredQuery: query } = input;
-  const browseAll = input.viewMode !== "saved" && input.viewMode !== "recent" && input.dictionaryFilter === "all";
-  if (query === "" && browseAll) return entries.slice();
-  const positions = viewPositions(input);
-  if (query === "") return positions.map((i) => entries[i]);
-
+  const { entries, dictionaryFilter, deferredQuery: query } = input;
+  const browse = input.viewMode !== "saved" && input.viewMode !== "recent";
+  if (browse && query === "" && dictionaryFilter === "all") return entries.slice();
   const index = searchIndex(entries);
-  const { folded, plain } = index;
   const key = candidateKey(input.searchLanguage);
-  const matched: number[] = [];
-  const ranks: MatchRank[] = [];
-  const encoded = encodeText(query);
 
-  if (encoded === undefined) {
-    // The query holds a character that no one-byte entry holds: only the
-    // entries kept in their real form can match.
-    for (let k = 0; k < positions.length; k++) {
-      const i = positions[k];
-      if (plain[i] === 0) continue;
-      const rank = rankOf(folded[i], entries[i], key, query);
+  if (!browse) {
+    const matched: number[] = [];
+    const ranks: MatchRank[] = [];
+    const positions = listPositions(index, input);
+    if (query === "") return positions.map((i) => entries[i]);
+    // A word list is short: its entries are compared directly.
+    for (const i of positions) {
+      const rank = rankOf(foldText(entries[i].headword), entries[i], key, query);
       if (rank !== NO_MATCH) {
         matched.push(i);
         ranks.push(rank);
@@ -145,44 +191,35 @@ export function computeResults(input: SearchInputs): DictionaryEntry[] {
     return sortMatches(index, matched, ranks);
   }
 
-  const headwords = index.encodedHeadwords;
-  const joined = key === undefined ? undefined : joinedValues(index, key ?? "all");
-  const first = encoded.charCodeAt(0);
-  const opened = "\u0000" + encoded;
-  const bounded = opened + "\u0000";
-  for (let k = 0; k < positions.length; k++) {
-    const i = positions[k];
-    let rank: MatchRank;
-    if (plain[i] === 1) {
-      rank = rankOf(folded[i], entries[i], key, query);
-    } else {
-      const headword = headwords[i];
-      rank = headword.charCodeAt(0) !== first ? NO_MATCH : headword === encoded ? 0 : headword.startsWith(encoded) ? 1 : NO_MATCH;
-      if (rank > 1 && joined !== undefined) {
-        const values = joined[i];
-        if (values.includes(encoded)) {
-          const valueRank = !values.includes(opened) ? 4 : values.includes(bounded) ? 2 : 3;
-          if (valueRank < rank) rank = valueRank;
-        }
-      }
-    }
-    if (rank !== NO_MATCH) {
-      matched.push(i);
-      ranks.push(rank);
+  const every = dictionaryFilter === "all";
+  const span = every ? ([0, entries.length] as const) : dictionarySpan(index, dictionaryFilter);
+  if (query === "") {
+    const results: DictionaryEntry[] = [];
+    for (let i = span[0]; i < span[1]; i++) if (entries[i].sourceId === dictionaryFilter) results.push(entries[i]);
+    return results;
+  }
+  const all = browseRanks(index, key, query, span);
+  const matched = new Int32Array(span[1] - span[0]);
+  const ranks = new Uint8Array(span[1] - span[0]);
+  let count = 0;
+  for (let i = span[0]; i < span[1]; i++) {
+    const rank = all[i];
+    if (rank !== NO_MATCH && (every || entries[i].sourceId === dictionaryFilter)) {
+      matched[count] = i;
+      ranks[count++] = rank;
     }
   }
-  return sortMatches(index, matched, ranks);
+  return sortMatches(index, matched.subarray(0, count), ranks.subarray(0, count));
 }
 
-/** Below this many matches a direct collator sort is cheap enough. */
+/** Below this many matches, and until the collation places exist, a direct collator sort is cheap enough. */
 const DIRECT_SORT_LIMIT = 2000;
-/** Above this many matches a counting sort beats sorting packed keys. */
-const COUNTING_SORT_FROM = 8192;
 
-function sortMatches(index: SearchIndex, matched: readonly number[], ranks: readonly MatchRank[]): DictionaryEntry[] {
+/** The matched entries (positions, with their ranks alongside) by rank, then headword, ties in the order given. */
+function sortMatches(index: SearchIndex, matched: ArrayLike<number>, ranks: ArrayLike<number>): DictionaryEntry[] {
   const { entries } = index;
   const count = matched.length;
-  if (count <= 1) return matched.map((i) => entries[i]);
+  if (count <= 1) return count === 1 ? [entries[matched[0]]] : [];
   const collation = index.collation ?? (count > DIRECT_SORT_LIMIT ? collationOf(index) : undefined);
   if (collation === undefined) {
     const order = Array.from({ length: count }, (_, j) => j);
@@ -190,22 +227,32 @@ function sortMatches(index: SearchIndex, matched: readonly number[], ranks: read
     return order.map((j) => entries[matched[j]]);
   }
   const span = index.collationSpan;
+  const keys = new Uint32Array(count);
+  for (let j = 0; j < count; j++) keys[j] = ranks[j] * span + collation[matched[j]];
+  const order = stableOrder(keys, 6 * span);
   const results = new Array<DictionaryEntry>(count);
-  if (count >= COUNTING_SORT_FROM) {
-    // Stable counting sort on (rank, collation place): matches arrive in view order.
-    const slots = new Int32Array(6 * span + 1);
-    for (let j = 0; j < count; j++) slots[ranks[j] * span + collation[matched[j]] + 1]++;
-    for (let s = 1; s < slots.length; s++) slots[s] += slots[s - 1];
-    for (let j = 0; j < count; j++) results[slots[ranks[j] * span + collation[matched[j]]]++] = entries[matched[j]];
-    return results;
-  }
-  // One number per match: rank, then collation place, then the match's
-  // place in the view, which keeps the sort stable.
-  const keys = new Float64Array(count);
-  for (let j = 0; j < count; j++) keys[j] = (ranks[j] * span + collation[matched[j]]) * count + j;
-  keys.sort();
-  for (let j = 0; j < count; j++) results[j] = entries[matched[keys[j] % count]];
+  for (let j = 0; j < count; j++) results[j] = entries[matched[order[j]]];
   return results;
+}
+
+const RADIX_BITS = 11;
+const RADIX = 1 << RADIX_BITS;
+
+/** The indices of `keys` in increasing key order, equal keys in index order (a least-significant-digit radix sort). */
+function stableOrder(keys: Uint32Array, bound: number): Uint32Array {
+  const count = keys.length;
+  let order = new Uint32Array(count);
+  for (let j = 0; j < count; j++) order[j] = j;
+  let spare = new Uint32Array(count);
+  const buckets = new Int32Array(RADIX + 1);
+  for (let shift = 0; bound > 2 ** shift; shift += RADIX_BITS) {
+    buckets.fill(0);
+    for (let j = 0; j < count; j++) buckets[((keys[order[j]] >>> shift) & (RADIX - 1)) + 1]++;
+    for (let b = 1; b <= RADIX; b++) buckets[b] += buckets[b - 1];
+    for (let j = 0; j < count; j++) spare[buckets[(keys[order[j]] >>> shift) & (RADIX - 1)]++] = order[j];
+    [order, spare] = [spare, order];
+  }
+  return order;
 }
 
 /** `visibleCount` after a change of query, language, view or dictionary. */

@@ -1,0 +1,82 @@
+// Search over every generated entry: the typical queries, each view, with
+// every language and with one. Run: npx tsx bench/web/search.bench.ts [runs]
+import { foldText } from "../../web/lib/fold";
+import type { LanguageOptionId } from "../../web/lib/options";
+import { computeResults, type SearchInputs } from "../../web/lib/search";
+import type { DictionaryEntry } from "../../web/lib/sources";
+import { median, normaliseAll, parseAll, readTexts, time } from "./data";
+
+const runs = Number(process.argv[2] ?? 15);
+const entries = normaliseAll(parseAll(readTexts()));
+
+function inputs(over: Partial<SearchInputs>): SearchInputs {
+  return {
+    entries,
+    dictionaryFilter: "all",
+    viewMode: "browse",
+    savedIds: [],
+    recentIds: [],
+    searchLanguage: "all",
+    deferredQuery: "",
+    ...over,
+  };
+}
+
+/** The most frequent folded headword beginning of `length` characters among the entries. */
+function commonPrefix(list: readonly DictionaryEntry[], length: number, script: RegExp): string {
+  const counts = new Map<string, number>();
+  for (const entry of list) {
+    const folded = foldText(entry.headword);
+    const chars = [...folded];
+    if (chars.length < length) continue;
+    const prefix = chars.slice(0, length).join("");
+    if (!script.test(prefix)) continue;
+    counts.set(prefix, (counts.get(prefix) ?? 0) + 1);
+  }
+  let best = "";
+  let most = -1;
+  for (const [prefix, count] of counts) if (count > most) [best, most] = [prefix, count];
+  return best;
+}
+
+const latin = /^[a-z]+$/;
+const myanmar = /^[\u1000-\u109f]+$/;
+const english = entries.filter((entry) => entry.sourceId === "english-sgaw");
+const sgaw = entries.filter((entry) => entry.sourceId === "thesaurus");
+// Every shorter query is the beginning of the six-character one, as when typing.
+const latinWord = commonPrefix(english, 6, latin);
+const myanmarWord = commonPrefix(sgaw, 6, myanmar);
+const prefixes = (word: string) => [1, 2, 3, 6].map((n) => [...word].slice(0, n).join(""));
+
+const ids = entries.filter((_, i) => i % 2548 === 0).map((entry) => entry.id).slice(0, 50);
+
+type Case = [string, Partial<SearchInputs>];
+const cases: Case[] = [
+  ["no query, all dictionaries", {}],
+  ["no query, west-pwo", { dictionaryFilter: "west-pwo" }],
+  ["saved view (50), no query", { viewMode: "saved", savedIds: ids }],
+  ["recent view (50), no query", { viewMode: "recent", recentIds: ids }],
+  ["saved view (50), query 'a'", { viewMode: "saved", savedIds: ids, deferredQuery: "a" }],
+  ["recent view (50), query 'a'", { viewMode: "recent", recentIds: ids, deferredQuery: "a" }],
+];
+for (const [word, language] of [[latinWord, "english"], [myanmarWord, "sgaw"]] as const) {
+  for (const query of prefixes(word)) {
+    for (const searchLanguage of ["all", language] as LanguageOptionId[]) {
+      cases.push([`'${query}' (${[...query].length} ch) ${searchLanguage}`, { deferredQuery: query, searchLanguage }]);
+    }
+  }
+}
+cases.push(["'zzzzzz' no match, all", { deferredQuery: "zzzzzz" }]);
+
+// The first query with a long result list also orders every headword once.
+const first = time(() => computeResults(inputs({ deferredQuery: "a" })));
+console.log(`${entries.length} entries; ${runs} runs per case; first long query (builds the collation order once): ${first.toFixed(1)} ms`);
+console.log("case".padEnd(44) + "results".padStart(9) + "median ms".padStart(11) + "max ms".padStart(9));
+for (const [name, over] of cases) {
+  const input = inputs(over);
+  let count = 0;
+  computeResults(input);
+  const samples: number[] = [];
+  for (let run = 0; run < runs; run++) samples.push(time(() => (count = computeResults(input).length)));
+  console.log(name.padEnd(44) + String(count).padStart(9) + median(samples).toFixed(2).padStart(11) + Math.max(...samples).toFixed(2).padStart(9));
+}
