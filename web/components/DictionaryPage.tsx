@@ -91,11 +91,14 @@ export default function DictionaryPage() {
   // 2. Ctrl/Meta+K focuses the search box; Escape closes the dialogs and the drawer.
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
-      if ((event.metaKey || event.ctrlKey) && event.key.toLowerCase() === "k") {
+      // Some engines send key events without a key value (form autofill does); they are no shortcut.
+      const key: unknown = event.key;
+      if (typeof key !== "string") return;
+      if ((event.metaKey || event.ctrlKey) && key.toLowerCase() === "k") {
         event.preventDefault();
         searchInputRef.current?.focus();
       }
-      if (event.key === "Escape") {
+      if (key === "Escape") {
         setAboutOpen(false);
         setSettingsOpen(false);
         setDrawerOpen(false);

@@ -275,6 +275,19 @@ describe("keyboard and dialogs", () => {
     expect(fireEvent.keyDown(window, { key: "k" })).toBe(true);
   });
 
+  it("ignores a key event without a key value", async () => {
+    stubData(SMALL_DATA);
+    await renderLoaded();
+    fireEvent.click(screen.getByText("About the dictionary"));
+    const errors: unknown[] = [];
+    const onError = (event: ErrorEvent) => errors.push(event.error);
+    window.addEventListener("error", onError);
+    window.dispatchEvent(Object.assign(new Event("keydown"), { ctrlKey: true }));
+    window.removeEventListener("error", onError);
+    expect(errors).toEqual([]);
+    expect(screen.getByRole("dialog")).toBeTruthy();
+  });
+
   it("closes both dialogs and the drawer with one Escape, and leaves the query alone", async () => {
     stubData(SMALL_DATA);
     await renderLoaded();
