@@ -238,3 +238,21 @@ test("without the first dictionary the first Sgaw–English entry is selected", 
   assert.equal(await totalOf(page), totalText(servedEntries().length - entriesOf("english-sgaw").length));
   assert.equal(await paneTitle(page), entriesOf("sgaw-english")[0].headword);
 });
+
+test("on a narrow screen a card opens the definition view, Results closes it, and the drawer works", async ({ newPage }) => {
+  const page = await newPage({ viewport: { width: 390, height: 844 } });
+  await openLoaded(page);
+  const pane = page.locator(".definition-pane");
+  assert.equal(await pane.isVisible(), false);
+  await page.locator(".result-card").nth(3).click();
+  assert.equal(await pane.getAttribute("class"), "definition-pane definition-open");
+  assert.equal(await pane.isVisible(), true);
+  assert.equal(await page.locator(".definition-pane h2").textContent(), servedEntries()[3].headword);
+  await page.getByText("Results", { exact: true }).click();
+  assert.equal(await pane.isVisible(), false);
+
+  await page.getByLabel("Open navigation").click();
+  assert.equal(await page.locator(".sidebar").getAttribute("class"), "sidebar sidebar-open");
+  await page.locator(".scrim").click({ position: { x: 380, y: 400 } });
+  assert.equal(await page.locator(".sidebar").getAttribute("class"), "sidebar");
+});
