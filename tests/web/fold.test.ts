@@ -53,3 +53,26 @@ describe("foldText under a Turkish default locale", () => {
     expect(foldText(text)).toBe(folded);
   });
 });
+
+describe("lower-casing without the locale where the locale cannot matter", () => {
+  it.each(["tr", "az", "lt", "en"])("agrees with %s for every other BMP character", (locale) => {
+    const sensitive = new Set([0x49, 0x4a, 0xcc, 0xcd, 0x128, 0x12e, 0x130, 0x307]);
+    const differing: string[] = [];
+    for (let code = 0; code < 0x10000; code++) {
+      if (sensitive.has(code) || (code >= 0xd800 && code < 0xe000)) continue;
+      const text = `a${String.fromCharCode(code)}`;
+      if (text.toLowerCase() !== text.toLocaleLowerCase(locale)) differing.push(code.toString(16));
+    }
+    expect(differing).toEqual([]);
+  });
+
+  it("still takes the locale for a text holding one of them", () => {
+    const restore = stubDefaultLowerCaseLocale("lt");
+    try {
+      expect(foldText("\u00CC")).toBe("i\u0307\u0300");
+      expect(foldText("Mi\u0307")).toBe("mi\u0307");
+    } finally {
+      restore();
+    }
+  });
+});

@@ -9,12 +9,18 @@
 const SGAW_PAIR = "\u1065\u103A";
 const COMMON_PAIR = "\u102C\u103A";
 
+/**
+ * The only characters whose lower case depends on the locale (the Turkish,
+ * Azerbaijani and Lithuanian rules): I, J, Ì, Í, Ĩ, Į, İ and the combining
+ * dot above. A text without them lowers the same in every locale, and the
+ * locale-free lowering is many times faster on the page's Myanmar text.
+ */
+const LOCALE_SENSITIVE = /[IJ\u00CC\u00CD\u0128\u012E\u0130\u0307]/;
+
 export function foldText(text: string): string {
-  return text
-    .normalize("NFC")
-    .replaceAll(SGAW_PAIR, COMMON_PAIR)
-    // No locale argument on purpose: the page folds in the user's own locale,
-    // so a Turkish user's capital I matches their dotless i.
-    .toLocaleLowerCase()
-    .trim();
+  const composed = text.normalize("NFC").replaceAll(SGAW_PAIR, COMMON_PAIR);
+  // No locale argument on purpose: the page folds in the user's own locale,
+  // so a Turkish user's capital I matches their dotless i.
+  const lowered = LOCALE_SENSITIVE.test(composed) ? composed.toLocaleLowerCase() : composed.toLowerCase();
+  return lowered.trim();
 }
