@@ -2,7 +2,7 @@
 // every language and with one. Run: npx tsx bench/web/search.bench.ts [runs]
 import { foldText } from "../../web/lib/fold";
 import type { LanguageOptionId } from "../../web/lib/options";
-import { computeResults, type SearchInputs } from "../../web/lib/search";
+import { computeResults, prepareSearch, type SearchInputs } from "../../web/lib/search";
 import type { DictionaryEntry } from "../../web/lib/sources";
 import { median, normaliseAll, parseAll, readTexts, time } from "./data";
 
@@ -68,9 +68,12 @@ for (const [word, language] of [[latinWord, "english"], [myanmarWord, "sgaw"]] a
 }
 cases.push(["'zzzzzz' no match, all", { deferredQuery: "zzzzzz" }]);
 
-// The first query with a long result list also orders every headword once.
-const first = time(() => computeResults(inputs({ deferredQuery: "a" })));
-console.log(`${entries.length} entries; ${runs} runs per case; first long query (builds the collation order once): ${first.toFixed(1)} ms`);
+// What the first query makes once: folded headwords and joined values, then
+// the collation places that the first long result list needs.
+const foldedOnce = time(() => computeResults(inputs({ deferredQuery: "zzzzzz" })));
+const collatedOnce = time(() => prepareSearch(entries));
+console.log(`${entries.length} entries; ${runs} runs per case`);
+console.log(`once: index of folded texts ${foldedOnce.toFixed(1)} ms, collation places ${collatedOnce.toFixed(1)} ms`);
 console.log("case".padEnd(44) + "results".padStart(9) + "median ms".padStart(11) + "max ms".padStart(9));
 for (const [name, over] of cases) {
   const input = inputs(over);

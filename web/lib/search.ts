@@ -255,6 +255,18 @@ function stableOrder(keys: Uint32Array, bound: number): Uint32Array {
   return order;
 }
 
+/**
+ * Makes, ahead of the first query, what the search otherwise makes on it:
+ * the folded headwords, the joined values and the collation places (a few
+ * hundred milliseconds for all 127,398 entries). Optional: a page that never
+ * calls it gets the same results, the first long one a little later.
+ */
+export function prepareSearch(entries: readonly DictionaryEntry[]): void {
+  const index = searchIndex(entries);
+  foldedTexts(index);
+  collationOf(index);
+}
+
 /** `visibleCount` after a change of query, language, view or dictionary. */
 export function resetVisibleCount(): number {
   return RESULT_PAGE_SIZE;
