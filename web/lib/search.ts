@@ -132,27 +132,27 @@ function browseRanks(index: SearchIndex, key: LanguageKey | null | undefined, qu
     const { text, starts, valueStarts, valueFrom } = joinedValues(index, key ?? "all");
     const length = encoded.length;
     const encodedUnit = encoded.charCodeAt(0);
-    // Values that equal or begin with the query: a look at each value's start.
-    for (let i = first; i < end; i++) {
-      if (ranks[i] <= 2) continue;
-      for (let v = valueFrom[i]; v < valueFrom[i + 1]; v++) {
-        const at = valueStarts[v];
-        if (text.charCodeAt(at) !== encodedUnit || !text.startsWith(encoded, at)) continue;
-        if (text.charCodeAt(at + length) === SEPARATOR) {
-          ranks[i] = 2;
-          break;
-        }
-        ranks[i] = 3;
-      }
-    }
-    // Values that hold the query further in: one search through every
-    // entry's part at once, which skips to the next entry at each find.
+    // One search through every entry's part at once finds the entries that
+    // hold the query; each is looked at once, and the search goes on from
+    // the next entry. Only their values can equal or begin with the query.
     const base = starts[first];
     const range = text.slice(base, starts[end]);
     let i = first;
     for (let at = range.indexOf(encoded); at >= 0; ) {
       i = entryAt(starts, base + at, i);
-      if (ranks[i] === NO_MATCH) ranks[i] = 4;
+      if (ranks[i] > 2) {
+        let rank: MatchRank = 4;
+        for (let v = valueFrom[i]; v < valueFrom[i + 1]; v++) {
+          const start = valueStarts[v];
+          if (text.charCodeAt(start) !== encodedUnit || !text.startsWith(encoded, start)) continue;
+          if (text.charCodeAt(start + length) === SEPARATOR) {
+            rank = 2;
+            break;
+          }
+          rank = 3;
+        }
+        if (rank < ranks[i]) ranks[i] = rank;
+      }
       at = range.indexOf(encoded, starts[i + 1] - base);
     }
   }
