@@ -651,6 +651,39 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
 // ------------------------------------------------ first paint and fonts
 
 async function loadingStateChecks(browser: Browser, origin: string): Promise<void> {
+  await checks.run("first paint without script: the screen is styled from the stylesheet alone", async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, javaScriptEnabled: false });
+    try {
+      const page = await context.newPage();
+      await page.goto(`${origin}/`);
+      const look = await page.evaluate(
+        `(() => {
+          const style = (selector) => getComputedStyle(document.querySelector(selector));
+          return {
+            shell: style(".app-shell").display,
+            sidebar: document.querySelector(".sidebar").getBoundingClientRect().width,
+            topbar: style(".topbar").height,
+            skeletons: document.querySelectorAll(".result-skeleton").length,
+            skeletonHeight: style(".result-skeleton").height,
+            columns: style(".content").gridTemplateColumns,
+            label: style(".nav-label").fontFamily,
+            body: style("body").fontFamily,
+          };
+        })()`,
+      ) as { shell: string; sidebar: number; topbar: string; skeletons: number; skeletonHeight: string; columns: string; label: string; body: string };
+      expectEqual(look.shell, "flex", "root display");
+      expectEqual(look.sidebar, 260, "sidebar width");
+      expectEqual(look.topbar, "76px", "top bar height");
+      expectEqual(look.skeletons, 7, "skeleton cards");
+      expectEqual(look.skeletonHeight, "77px", "skeleton height");
+      expectEqual(tracks(look.columns).length, 2, "content columns");
+      expect(look.label.startsWith('"Space Mono"'), `label font ${look.label}`);
+      expect(look.body.includes('"Noto Sans Myanmar"'), `body font ${look.body}`);
+    } finally {
+      await context.close();
+    }
+  });
+
   await checks.run("loading state in Bold: skeleton cards keep their light look and shimmer", async () => {
     const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: "bold" } });
     try {
