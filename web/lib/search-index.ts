@@ -11,9 +11,10 @@ import type { DictionaryEntry } from "./sources";
  *   search is slow on Myanmar text (every character shares its high byte)
  *   and fast on one-byte strings. ASCII stays as it is and U+1000 to U+107F
  *   become U+0080 to U+00FF; the mapping is one-to-one, so equality,
- *   beginning and occurrence read the same in both forms. An entry with any
- *   other character (an accented letter, a Greek word, a U+0000) is "plain":
- *   it stays out of the one-byte texts and is compared in its real form.
+ *   beginning and occurrence read the same in both forms. An entry whose
+ *   values hold any other character (an accented letter, a Greek word, a
+ *   U+0000) is "plain": it stays out of the one-byte texts and is compared
+ *   in its real form. Headwords are always compared in their real form.
  * - The one-byte values of all entries are joined into one long text, so
  *   that one substring search runs over every entry at once and only the
  *   entries where it stops are looked at. Each value is preceded by U+0000
