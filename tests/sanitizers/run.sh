@@ -7,7 +7,8 @@
 #   build-fuzz  clang with libFuzzer, the request-path fuzz target for a
 #               bounded time (OSTREL_FUZZ_SECONDS, default 60).
 # None of them builds the web export: they embed out/ as it is, reusing the
-# compressed streams of the normal build when build/embed-cache exists.
+# compressed streams of the normal build when build/embed-cache (or
+# $OSTREL_EMBED_CACHE) exists.
 # Exits non-zero if any step fails; the last line counts the steps.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -15,9 +16,14 @@ root=$PWD
 jobs=$(nproc)
 fuzz_seconds=${OSTREL_FUZZ_SECONDS:-60}
 
-common=(-G Ninja -DOSTREL_BUILD_WEB=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-if [[ -d $root/build/embed-cache ]]; then
-  common+=("-DOSTREL_EMBED_CACHE=$root/build/embed-cache")
+# The sanitizer builds compile most of the tree, so they skip the optimiser;
+# the fuzz build keeps it, since there the number of runs counts.
+common=(-G Ninja -DOSTREL_BUILD_WEB=OFF)
+debug=(-DCMAKE_BUILD_TYPE=Debug)
+optimised=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+embed_cache=${OSTREL_EMBED_CACHE:-$root/build/embed-cache}
+if [[ -d $embed_cache ]]; then
+  common+=("-DOSTREL_EMBED_CACHE=$embed_cache")
 fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -49,7 +55,7 @@ configure() {
 }
 
 thread_sanitizer() {
-  configure build-tsan -DOSTREL_SANITIZE=thread &&
+  configure build-tsan "${debug[@]}" -DOSTREL_SANITIZE=thread &&
     cmake --build build-tsan -j "$jobs" --target ostrel_assets_concurrency_test &&
     build-tsan/tests/cpp/assets/ostrel_assets_concurrency_test
 }
@@ -67,7 +73,7 @@ ctest_targets() {
 }
 
 address_sanitizer() {
-  configure build-asan -DOSTREL_SANITIZE=address,undefined || return 1
+  configure build-asan "${debug[@]}" -DOSTREL_SANITIZE=address,undefined || return 1
   local targets
   mapfile -t targets < <(ctest_targets build-asan | sort -u)
   if ((${#targets[@]} == 0)); then
@@ -92,7 +98,7 @@ fuzzing() {
     echo "clang's libFuzzer runtime is missing (package libclang-rt-14-dev)"
     return 1
   fi
-  CC=clang CXX=clang++ configure build-fuzz -DOSTREL_FUZZ=ON -DOSTREL_SANITIZE=address,undefined \
+  CC=clang CXX=clang++ configure build-fuzz "${optimised[@]}" -DOSTREL_FUZZ=ON -DOSTREL_SANITIZE=address,undefined \
     -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link &&
     cmake --build build-fuzz -j "$jobs" --target ostrel_fuzz_resolve || return 1
   local corpus=build-fuzz/corpus/resolve
