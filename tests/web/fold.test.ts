@@ -76,3 +76,16 @@ describe("lower-casing without the locale where the locale cannot matter", () =>
     }
   });
 });
+
+describe("Latin-1 text", () => {
+  it("is in NFC already, each pair of its characters", () => {
+    const changed: string[] = [];
+    for (let a = 0; a < 0x100; a++) {
+      for (let b = 0; b < 0x100; b++) {
+        const text = String.fromCharCode(a, b);
+        if (text.normalize("NFC") !== text) changed.push(text);
+      }
+    }
+    expect(changed).toEqual([]);
+  });
+});

@@ -17,8 +17,17 @@ const COMMON_PAIR = "\u102C\u103A";
  */
 const LOCALE_SENSITIVE = /[IJ\u00CC\u00CD\u0128\u012E\u0130\u0307]/;
 
+/** Anything beyond Latin-1. Text in Latin-1 alone is already in NFC and holds no Myanmar pair. */
+const BEYOND_LATIN1 = /[^\u0000-\u00FF]/;
+
 export function foldText(text: string): string {
-  const composed = text.normalize("NFC").replaceAll(SGAW_PAIR, COMMON_PAIR);
+  let composed = text;
+  // Both steps are skipped where they cannot change anything: most of the
+  // page's English text, and Myanmar text without the Sgaw pair.
+  if (BEYOND_LATIN1.test(text)) {
+    composed = text.normalize("NFC");
+    if (composed.includes(SGAW_PAIR)) composed = composed.replaceAll(SGAW_PAIR, COMMON_PAIR);
+  }
   // No locale argument on purpose: the page folds in the user's own locale,
   // so a Turkish user's capital I matches their dotless i.
   const lowered = LOCALE_SENSITIVE.test(composed) ? composed.toLocaleLowerCase() : composed.toLowerCase();
