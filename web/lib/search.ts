@@ -126,8 +126,8 @@ function browseRanks(index: SearchIndex, key: LanguageKey | null | undefined, qu
   }
 
   const encoded = encodeText(query);
-  // Without a one-byte form the query holds a character that only plain
-  // entries can hold, and they are ranked below in any case.
+  // A query without a one-byte form holds a character that no one-byte
+  // value holds: only the values of plain entries (ranked below) can match.
   if (key !== undefined && encoded !== undefined) {
     const { text, starts, valueStarts, valueFrom } = joinedValues(index, key ?? "all");
     const length = encoded.length;
