@@ -2,6 +2,7 @@
 // every language and with one. Run: npx tsx bench/web/search.bench.ts [runs]
 import { foldText } from "../../web/lib/fold";
 import type { LanguageOptionId } from "../../web/lib/options";
+import { LANGUAGE_KEYS } from "../../web/lib/search-fields";
 import { computeResults, prepareSearch, type SearchInputs } from "../../web/lib/search";
 import type { DictionaryEntry } from "../../web/lib/sources";
 import { median, normaliseAll, parseAll, readTexts, time } from "./data";
@@ -74,6 +75,11 @@ const foldedOnce = time(() => computeResults(inputs({ deferredQuery: "zzzzzz" })
 const collatedOnce = time(() => prepareSearch(entries));
 console.log(`${entries.length} entries; ${runs} runs per case`);
 console.log(`once: index of folded texts ${foldedOnce.toFixed(1)} ms, collation places ${collatedOnce.toFixed(1)} ms`);
+// Each search language's own joined values are made the first time it is searched.
+const perLanguage = LANGUAGE_KEYS.map(
+  (searchLanguage) => `${searchLanguage} ${time(() => computeResults(inputs({ deferredQuery: "zzzzzz", searchLanguage }))).toFixed(1)} ms`,
+);
+console.log(`once per language, its first query: ${perLanguage.join(", ")}`);
 console.log("case".padEnd(44) + "results".padStart(9) + "median ms".padStart(11) + "max ms".padStart(9));
 for (const [name, over] of cases) {
   const input = inputs(over);
