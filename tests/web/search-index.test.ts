@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { encodeText, entryAt, foldedTexts, joinedValues, searchIndex } from "@/lib/search-index";
+import { BYTE_SET_WORDS, encodeText, entryAt, foldedTexts, joinedValues, searchIndex } from "@/lib/search-index";
 import { buildEntry, DICTIONARY_SOURCES } from "@/lib/sources";
 
 describe("encodeText", () => {
@@ -48,6 +48,13 @@ describe("the joined values", () => {
     expect([...all.starts]).toEqual([0, all.text.length, all.text.length]);
     expect([...all.valueStarts]).toEqual([1, 7, 9]);
     expect([...all.valueFrom]).toEqual([0, 3, 3]);
+    const holds = (entry: number, char: string) => {
+      const byte = char.charCodeAt(0);
+      return (all.byteSets[entry * BYTE_SET_WORDS + (byte >>> 5)] & (1 << (byte & 31))) !== 0;
+    };
+    expect(["w", "n", "\u0091", "\u00B6", "\u0000"].map((c) => holds(0, c))).toEqual([true, true, true, true, true]);
+    expect(["x", "\u0092", "c"].map((c) => holds(0, c))).toEqual([false, false, false]);
+    expect(holds(1, "c")).toBe(false);
     const eastPwo = joinedValues(index, "eastPwo");
     expect(eastPwo.text).toBe("\u0000\u0091\u00B6\u0000");
     expect(joinedValues(index, "burmese").text).toBe("");

@@ -80,6 +80,14 @@ class ByteText {
     return true;
   }
 
+  /** Sets, in `bits` from word `word` on, the bit of every byte from `start` to the end. */
+  markBytes(start: number, bits: Uint32Array, word: number): void {
+    for (let k = start; k < this.length; k++) {
+      const byte = this.bytes[k];
+      bits[word + (byte >>> 5)] |= 1 << (byte & 31);
+    }
+  }
+
   toText(): string {
     const chunks: string[] = [];
     for (let start = 0; start < this.length; start += 8192) {
@@ -120,17 +128,27 @@ export interface JoinedText {
   readonly starts: Int32Array;
   readonly valueStarts: Int32Array;
   readonly valueFrom: Int32Array;
+  /**
+   * Which one-byte characters each entry's values hold: 256 bits, in words
+   * `BYTE_SET_WORDS * i` onwards. A query of one character needs no search
+   * through the text at all.
+   */
+  readonly byteSets: Uint32Array;
 }
+
+export const BYTE_SET_WORDS = 8;
 
 class JoinedBuilder {
   private readonly bytes = new ByteText();
   private readonly valueStarts = new Offsets();
   private readonly starts: Int32Array;
   private readonly valueFrom: Int32Array;
+  private readonly byteSets: Uint32Array;
 
   constructor(count: number) {
     this.starts = new Int32Array(count + 1);
     this.valueFrom = new Int32Array(count + 1);
+    this.byteSets = new Uint32Array(count * BYTE_SET_WORDS);
   }
 
   /** Adds entry i's values; adds nothing and returns false if one has no one-byte form. */
@@ -153,6 +171,7 @@ class JoinedBuilder {
       this.valueStarts.length = firstValue;
     } else if (this.valueStarts.length > firstValue) {
       this.bytes.separator();
+      this.bytes.markBytes(start, this.byteSets, i * BYTE_SET_WORDS);
     }
     this.starts[i + 1] = this.bytes.length;
     this.valueFrom[i + 1] = this.valueStarts.length;
@@ -165,6 +184,7 @@ class JoinedBuilder {
       starts: this.starts,
       valueStarts: this.valueStarts.toArray(),
       valueFrom: this.valueFrom,
+      byteSets: this.byteSets,
     };
   }
 }

@@ -2,6 +2,7 @@ import type { DictionaryOptionId, LanguageOptionId } from "./options";
 import { foldText } from "./fold";
 import type { LanguageKey } from "./search-fields";
 import {
+  BYTE_SET_WORDS,
   collationOf,
   compareHeadwords,
   dictionarySpan,
@@ -129,31 +130,39 @@ function browseRanks(index: SearchIndex, key: LanguageKey | null | undefined, qu
   // A query without a one-byte form holds a character that no one-byte
   // value holds: only the values of plain entries (ranked below) can match.
   if (key !== undefined && encoded !== undefined) {
-    const { text, starts, valueStarts, valueFrom } = joinedValues(index, key ?? "all");
+    const { text, starts, valueStarts, valueFrom, byteSets } = joinedValues(index, key ?? "all");
     const length = encoded.length;
     const encodedUnit = encoded.charCodeAt(0);
-    // One search through every entry's part at once finds the entries that
-    // hold the query; each is looked at once, and the search goes on from
-    // the next entry. Only their values can equal or begin with the query.
-    const base = starts[first];
-    const range = text.slice(base, starts[end]);
-    let i = first;
-    for (let at = range.indexOf(encoded); at >= 0; ) {
-      i = entryAt(starts, base + at, i);
-      if (ranks[i] > 2) {
-        let rank: MatchRank = 4;
-        for (let v = valueFrom[i]; v < valueFrom[i + 1]; v++) {
-          const start = valueStarts[v];
-          if (text.charCodeAt(start) !== encodedUnit || !text.startsWith(encoded, start)) continue;
-          if (text.charCodeAt(start + length) === SEPARATOR) {
-            rank = 2;
-            break;
-          }
-          rank = 3;
-        }
-        if (rank < ranks[i]) ranks[i] = rank;
+    /** 2 or 3 when one of the entry's values equals or begins with the query, else 4. */
+    const valueRank = (i: number): MatchRank => {
+      let rank: MatchRank = 4;
+      for (let v = valueFrom[i]; v < valueFrom[i + 1]; v++) {
+        const start = valueStarts[v];
+        if (text.charCodeAt(start) !== encodedUnit || !text.startsWith(encoded, start)) continue;
+        if (text.charCodeAt(start + length) === SEPARATOR) return 2;
+        rank = 3;
       }
-      at = range.indexOf(encoded, starts[i + 1] - base);
+      return rank;
+    };
+    if (length === 1) {
+      // One character: the entries that hold it are known without a search.
+      const word = encodedUnit >>> 5;
+      const bit = 1 << (encodedUnit & 31);
+      for (let i = first; i < end; i++) {
+        if (ranks[i] > 2 && (byteSets[i * BYTE_SET_WORDS + word] & bit) !== 0) ranks[i] = Math.min(ranks[i], valueRank(i));
+      }
+    } else {
+      // One search through every entry's part at once finds the entries
+      // that hold the query; each is looked at once, and the search goes on
+      // from the next entry. Only their values can equal or begin with it.
+      const base = starts[first];
+      const range = text.slice(base, starts[end]);
+      let i = first;
+      for (let at = range.indexOf(encoded); at >= 0; ) {
+        i = entryAt(starts, base + at, i);
+        if (ranks[i] > 2) ranks[i] = Math.min(ranks[i], valueRank(i));
+        at = range.indexOf(encoded, starts[i + 1] - base);
+      }
     }
   }
 
