@@ -272,8 +272,8 @@ Promise.all(['/no/such/file', '/', '/index.html', '/assets/images/icon.png'].map
             "document.querySelectorAll('.result-card').length > 0", timeout=120),
             "no result cards after loading")
         word = session.script(
-            "const h = document.querySelector('.result-card h3, .result-card strong,"
-            " .result-card');return h.textContent.trim().split(/\\s+/)[0]")
+            "return document.querySelector('.result-card .result-word')"
+            ".textContent.trim().split(/\\s+/)[0]")
         box = session.call("POST", "/element", {"using": "css selector",
                                                 "value": "input[type=search], input"})
         element = next(iter(box.values()))

@@ -24,7 +24,13 @@ import {
   type TextSizeStep,
 } from "@/lib/preferences";
 import { dictionaryLabel } from "@/lib/screen-text";
-import { RESULT_PAGE_SIZE, computeResults, growVisibleCount, type ViewMode } from "@/lib/search";
+import {
+  RESULT_PAGE_SIZE,
+  computeResults,
+  growVisibleCount,
+  prepareSearch,
+  type ViewMode,
+} from "@/lib/search";
 import { selectionToSync } from "@/lib/selection";
 import type { DictionaryEntry } from "@/lib/sources";
 import { DEFAULT_THEME_KEY, rootStyle, themeByKey, themeClassName, type ThemeKey } from "@/lib/themes";
@@ -116,6 +122,7 @@ export default function DictionaryPage() {
         setEntries(loaded.entries);
         setSelectedEntry(loaded.selectedEntry);
         setLoading(false);
+        warmSearch(loaded.entries);
       }),
     [],
   );
@@ -267,4 +274,12 @@ export default function DictionaryPage() {
       {aboutOpen && <AboutBox onClose={() => setAboutOpen(false)} />}
     </main>
   );
+}
+
+// The search builds its index over the entries on first use, which would make
+// the first keystroke after loading pause; build it while the page is idle.
+function warmSearch(entries: readonly DictionaryEntry[]): void {
+  const run = () => prepareSearch(entries);
+  if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(run);
+  else window.setTimeout(run, 0);
 }
