@@ -21,14 +21,6 @@ namespace ostrel::embed {
 namespace fs = std::filesystem;
 namespace {
 
-Bytes read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path.string());
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
-  return bytes;
-}
-
 std::string hex(std::span<const std::uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
@@ -127,16 +119,12 @@ std::string asm_string(const std::string& text) {
 
 }  // namespace
 
-std::vector<SourceFile> collect_files(const fs::path& root) {
-  std::vector<SourceFile> files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    const fs::path relative = entry.path().lexically_relative(root);
-    files.push_back({"/" + relative.generic_string(), read_file(entry.path())});
-  }
-  std::sort(files.begin(), files.end(),
-            [](const SourceFile& a, const SourceFile& b) { return a.path < b.path; });
-  return files;
+Bytes read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + path.string());
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+  return bytes;
 }
 
 std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> bytes) {
@@ -157,7 +145,22 @@ std::string script_hash(std::span<const std::uint8_t> bytes) {
   return "'sha256-" + std::string(reinterpret_cast<const char*>(base64.data()), n) + "'";
 }
 
+std::optional<int> window_bits(std::span<const std::uint8_t> stream) {
+  // RFC 7932, section 9.1: the header's first bits, least significant first.
+  if (stream.empty()) return std::nullopt;
+  const unsigned first = stream[0];
+  if ((first & 1) == 0) return 16;
+  if (const unsigned n = (first >> 1) & 7; n != 0) return 17 + static_cast<int>(n);
+  const unsigned m = (first >> 4) & 7;
+  if (m == 1) return std::nullopt;  // the large-window extension, not standard Brotli
+  return m == 0 ? 17 : 8 + static_cast<int>(m);
+}
+
 Bytes compress(std::span<const std::uint8_t> bytes, int quality) {
+  // The one-shot encoder writes an empty input as the shortest stream, which
+  // declares a 16-bit window. This one declares the 22 bits of every other
+  // stream: WBITS "1" "101", then ISLAST and ISLASTEMPTY set.
+  if (bytes.empty()) return Bytes{0x3B};
   Bytes out(BrotliEncoderMaxCompressedSize(bytes.size()));
   std::size_t size = out.size();
   if (out.empty() || !BrotliEncoderCompress(quality, kWindowBits, BROTLI_MODE_GENERIC, bytes.size(),
@@ -211,14 +214,14 @@ Layout compress_all(std::span<const SourceFile> files, const CompressOptions& op
       std::error_code ec;
       if (fs::is_regular_file(cached, ec)) {
         Bytes stream = read_file(cached);
-        if (round_trips(stream, original)) {
+        if (window_bits(stream) == kWindowBits && round_trips(stream, original)) {
           layout.streams[s] = std::move(stream);
           return;
         }
       }
     }
     Bytes stream = compress(original, options.quality);
-    if (!round_trips(stream, original)) {
+    if (window_bits(stream) != kWindowBits || !round_trips(stream, original)) {
       throw std::runtime_error("stream of " + files[first_file[s]].path + " does not decode");
     }
     if (!cached.empty()) {

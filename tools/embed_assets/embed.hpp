@@ -24,8 +24,34 @@ struct SourceFile {
 };
 
 // Every regular file under `root`, dot-files included, sorted by path in byte
-// order. Throws std::filesystem::filesystem_error when the tree cannot be read.
-[[nodiscard]] std::vector<SourceFile> collect_files(const std::filesystem::path& root);
+// order. A symbolic link inside the export stands for its file or folder
+// under the link's name. Throws std::runtime_error, naming the file, for a
+// link that leaves `root`, leads nowhere or into a folder that holds it, for
+// a name that no request can reach, and for an export without "/index.html";
+// std::filesystem::filesystem_error when the tree cannot be read. Every file
+// and folder read is added to `inputs` when given.
+[[nodiscard]] std::vector<SourceFile> collect_files(
+    const std::filesystem::path& root, std::vector<std::filesystem::path>* inputs = nullptr);
+
+// Why no request can ever be answered with the file stored under `path`, or
+// nothing when one can.
+[[nodiscard]] std::optional<std::string> unreachable_path(std::string_view path);
+
+// `path` fit for a message: control bytes and bytes that are not UTF-8
+// written as "\xNN".
+[[nodiscard]] std::string printable_path(std::string_view path);
+
+// A Make-style dependency file as Ninja reads it: `target` depends on each of
+// `inputs`.
+[[nodiscard]] std::string depfile_text(const std::filesystem::path& target,
+                                       std::span<const std::filesystem::path> inputs);
+
+// The whole contents of a file. Throws std::runtime_error when it cannot be read.
+[[nodiscard]] Bytes read_file(const std::filesystem::path& path);
+
+// The window a Brotli stream declares, in bits; nothing for an empty or
+// non-standard header.
+[[nodiscard]] std::optional<int> window_bits(std::span<const std::uint8_t> stream);
 
 // SHA-256 of `bytes`, 32 bytes.
 [[nodiscard]] std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> bytes);

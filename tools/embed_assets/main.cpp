@@ -2,9 +2,12 @@
 //
 //   embed_assets --input DIR --output DIR [--quality N] [--threads N]
 //                [--cache DIR] [--namespace NS] [--header H] [--symbol S]
+//                [--stamp FILE --depfile FILE]
 //
 // Writes DIR/asset_table.cpp, DIR/streams.S and DIR/streams.bin, each only
-// when its contents change, and prints what it stored.
+// when its contents change, and prints what it stored. With --stamp, it then
+// touches FILE and writes a dependency file naming every file and folder of
+// the export as its inputs, so the build runs it again only when one changes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "embed.hpp"
 
@@ -21,7 +25,8 @@ namespace {
 [[noreturn]] void usage(std::string_view problem) {
   std::cerr << "embed_assets: " << problem << "\n"
             << "usage: embed_assets --input DIR --output DIR [--quality 0-11] [--threads N]\n"
-            << "                    [--cache DIR] [--namespace NS] [--header H] [--symbol S]\n";
+            << "                    [--cache DIR] [--namespace NS] [--header H] [--symbol S]\n"
+            << "                    [--stamp FILE --depfile FILE]\n";
   std::exit(2);
 }
 
@@ -40,7 +45,7 @@ int to_int(std::string_view text, int lo, int hi, std::string_view what) {
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   using Clock = std::chrono::steady_clock;
-  fs::path input, output;
+  fs::path input, output, stamp, depfile;
   ostrel::embed::CompressOptions compress;
   ostrel::embed::EmitOptions emit;
   for (int i = 1; i < argc; ++i) {
@@ -63,15 +68,21 @@ int main(int argc, char** argv) {
       emit.header = value;
     } else if (flag == "--symbol") {
       emit.symbol = value;
+    } else if (flag == "--stamp") {
+      stamp = value;
+    } else if (flag == "--depfile") {
+      depfile = value;
     } else {
       usage("unknown option " + std::string(flag));
     }
   }
   if (input.empty() || output.empty()) usage("--input and --output are required");
+  if (stamp.empty() != depfile.empty()) usage("--stamp and --depfile go together");
 
   try {
     const auto start = Clock::now();
-    const auto files = ostrel::embed::collect_files(input);
+    std::vector<fs::path> inputs;
+    const auto files = ostrel::embed::collect_files(input, &inputs);
     const auto read = Clock::now();
     const auto layout = ostrel::embed::compress_all(files, compress);
     const auto packed = Clock::now();
@@ -81,6 +92,11 @@ int main(int argc, char** argv) {
     written += ostrel::embed::write_if_changed(bin, generated.streams_bin);
     written += ostrel::embed::write_if_changed(output / "streams.S", generated.streams_asm);
     written += ostrel::embed::write_if_changed(output / "asset_table.cpp", generated.table_cpp);
+    if (!stamp.empty()) {
+      ostrel::embed::write_if_changed(depfile, ostrel::embed::depfile_text(stamp, inputs));
+      fs::remove(stamp);
+      ostrel::embed::write_if_changed(stamp, std::string_view("embedded\n"));
+    }
 
     std::size_t original = 0, distinct = 0;
     for (const auto& f : files) original += f.bytes.size();
