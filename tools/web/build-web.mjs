@@ -4,8 +4,15 @@
 //      from its npm package, then everything under assets/ on top, so real
 //      data files placed in assets/ win over generated ones;
 //   3. the Next.js static export is built and copied to out/.
+//
+// Options, for the native build, which runs the generator as a step of its
+// own and this script only when one of its inputs changed:
+//   --no-data          leave gen/assets/ as it is
+//   --stamp FILE       touch FILE when the export is done, and
+//   --depfile FILE     write FILE: every file and folder the export is made
+//                      from, as the stamp's dependencies
 import { execFileSync } from "node:child_process";
-import { cpSync, existsSync, mkdirSync, readdirSync, rmSync, statSync } from "node:fs";
+import { cpSync, existsSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -13,8 +20,16 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const env = { ...process.env, NEXT_TELEMETRY_DISABLED: "1" };
 const run = (cmd, args) => execFileSync(cmd, args, { cwd: root, stdio: "inherit", env });
 
+const args = process.argv.slice(2);
+const option = (name) => {
+  const at = args.indexOf(name);
+  return at >= 0 ? args[at + 1] : undefined;
+};
+const stamp = option("--stamp");
+const depfile = option("--depfile");
+
 const generator = join(root, "tools/datagen/main.ts");
-if (existsSync(generator)) {
+if (existsSync(generator) && !args.includes("--no-data")) {
   run(join(root, "node_modules/.bin/tsx"), [generator, join(root, "gen/assets")]);
 }
 
@@ -44,3 +59,35 @@ if (!existsSync(exported) || !statSync(join(exported, "index.html")).isFile()) {
 const out = join(root, "out");
 rmSync(out, { recursive: true, force: true });
 cpSync(exported, out, { recursive: true });
+
+// The inputs: the web folder's sources (not what the build writes there, and
+// not the folder itself, which the build touches), what goes into
+// web/public/assets/, and the lock file that pins the framework.
+function inputsUnder(path, skip = new Set()) {
+  if (!existsSync(path)) return [];
+  if (!statSync(path).isDirectory()) return [path];
+  const found = [path];
+  for (const name of readdirSync(path).sort()) {
+    if (!skip.has(name)) found.push(...inputsUnder(join(path, name)));
+  }
+  return found;
+}
+if (stamp && depfile) {
+  const notSources = new Set([".next", "out", "public", "node_modules", "next-env.d.ts", ".build.lock"]);
+  const inputs = [
+    ...inputsUnder(join(root, "web"), notSources).slice(1),
+    ...inputsUnder(generated),
+    ...inputsUnder(own),
+    join(fontPackage, "400Regular/SpaceMono_400Regular.ttf"),
+    join(fontPackage, "LICENSE_FONT"),
+    join(root, "package-lock.json"),
+    fileURLToPath(import.meta.url),
+  ];
+  // Make's quoting as Ninja reads it; a name with a line break cannot be
+  // written, and its folder, listed anyway, still shows it come and go.
+  const quote = (p) => p.replace(/\$/g, "$$$$").replace(/([ #\\])/g, "\\$1");
+  const listed = inputs.filter((p) => !/[\r\n]/.test(p)).map(quote);
+  writeFileSync(depfile, `${quote(stamp)}: ${listed.join(" \\\n  ")}\n`);
+  rmSync(stamp, { force: true });
+  writeFileSync(stamp, "exported\n");
+}
