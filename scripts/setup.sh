@@ -12,6 +12,7 @@ packages=(
   binutils-mingw-w64-x86-64 brotli librsvg2-bin
   nodejs npm python3 binutils chromium xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver libx11-6
   fonts-noto-core fonts-noto-ui-core
+  desktop-file-utils appstream dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

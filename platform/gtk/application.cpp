@@ -277,13 +277,12 @@ std::variant<ApplicationPtr, Failure> build(Builder builder, ShellConfig config)
   if (config.store == nullptr) return Failure{"the configuration has no asset store"};
   // The program name and window class are the identifier, which also names
   // the desktop entry and the icon, so that a dock matches the window to
-  // them. The class is read when the display opens, so this comes first.
-  if (!config.identifier.empty()) {
-    g_set_prgname(config.identifier.c_str());
-    gdk_set_program_class(config.identifier.c_str());
-  }
+  // them. The name must be set before GTK starts; starting, GTK sets the
+  // class to the name with a capital first letter, so the class comes after.
+  if (!config.identifier.empty()) g_set_prgname(config.identifier.c_str());
   // The event loop belongs to the thread that builds it: this one.
   if (!gtk_init_check(nullptr, nullptr)) return Failure{"the display could not be opened"};
+  if (!config.identifier.empty()) gdk_set_program_class(config.identifier.c_str());
 
   // Asked once: whether the web-view run time is installed, and its version.
   ShellOptions options = builder.options();
