@@ -9,6 +9,7 @@
 #include "channel.hpp"
 #include "data_folder.hpp"
 #include "dialog.hpp"
+#include "languages.hpp"
 #include "origin.hpp"
 
 namespace ostrel::platform {
@@ -140,6 +141,14 @@ Outcome Application::ensure_web_context() {
   api.webkit_security_manager_register_uri_scheme_as_cors_enabled(
       api.webkit_web_context_get_security_manager(context_.get()), scheme.c_str());
 
+  // The page's locale (digit grouping, collation) is the user's, and never
+  // the C locale's.
+  const std::vector<std::string> languages = user_web_languages();
+  std::vector<const char*> language_list;
+  for (const auto& language : languages) language_list.push_back(language.c_str());
+  language_list.push_back(nullptr);
+  api.webkit_web_context_set_preferred_languages(context_.get(), language_list.data());
+
   if (options_.allow_automation) {
     api.webkit_web_context_set_automation_allowed(context_.get(), TRUE);
     g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started), this);
@@ -203,6 +212,11 @@ Outcome Application::create_window(const WindowSpec& spec) {
     return Failure{"the web view could not be created"};
   }
   window->view = view;
+  if (spec.background) {
+    const auto& [r, g, b, a] = *spec.background;
+    const GdkRGBA colour{r / 255.0, g / 255.0, b / 255.0, a / 255.0};
+    api.webkit_web_view_set_background_color(view, &colour);
+  }
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));  // the window owns it now
   if (!spec.zoom_hotkeys) {
     g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom),

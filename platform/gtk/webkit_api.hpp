@@ -27,6 +27,7 @@ namespace ostrel::platform {
   X(webkit_web_context_get_security_manager)                                \
   X(webkit_security_manager_register_uri_scheme_as_cors_enabled)            \
   X(webkit_web_context_set_automation_allowed)                              \
+  X(webkit_web_context_set_preferred_languages)                             \
   X(webkit_automation_session_set_application_info)                         \
   X(webkit_application_info_new)                                            \
   X(webkit_application_info_set_name)                                       \
@@ -43,6 +44,7 @@ namespace ostrel::platform {
   X(webkit_web_view_load_uri)                                               \
   X(webkit_web_view_get_zoom_level)                                         \
   X(webkit_web_view_set_zoom_level)                                         \
+  X(webkit_web_view_set_background_color)                                   \
   X(webkit_user_content_manager_register_script_message_handler_with_reply) \
   X(webkit_user_content_manager_add_script)                                 \
   X(webkit_user_script_new_for_world)                                       \

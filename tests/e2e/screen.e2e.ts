@@ -201,6 +201,10 @@ test("scrolling the list brings in the next page, on wide and on narrow screens"
     await wide.locator(".result-limit").textContent(),
     `Showing ${shown} of ${servedEntries().length.toLocaleString("en-US")} matches. Scroll for more.`,
   );
+  // Scroll anchoring would keep the load-more line in view and pull in page after page.
+  await wide.waitForTimeout(1500);
+  const later = await wide.locator(".result-card").count();
+  assert.ok(later <= 750, `${later} cards a moment after one scroll to the end`);
 
   const narrow = await newPage({ viewport: { width: 390, height: 844 } });
   await openLoaded(narrow);

@@ -115,3 +115,25 @@ class Display:
         x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
         x11.XFlush(display)
         x11.XCloseDisplay(display)
+
+    def screenshot(self, window):
+        """The window's pixels as the X server holds them, as PNG."""
+        return subprocess.run(["import", "-window", str(window), "png:-"], env=self.env(),
+                              capture_output=True, check=True).stdout
+
+
+class Pixels:
+    """A screenshot read into 8-bit RGB, for looking up single pixels."""
+
+    def __init__(self, png):
+        size = subprocess.run(["identify", "-format", "%w %h", "png:-"], input=png,
+                              capture_output=True, check=True).stdout.split()
+        self.width, self.height = int(size[0]), int(size[1])
+        self.rgb = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=png,
+                                  capture_output=True, check=True).stdout
+
+    def at(self, x, y):
+        x = min(max(int(x), 0), self.width - 1)
+        y = min(max(int(y), 0), self.height - 1)
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])

@@ -48,11 +48,45 @@ const THEMES: Record<string, [string, string, string, string, string]> = {
 };
 
 const NAVY_900 = "#082443";
+/** Bold's own colour for the values drawn in --navy-900 elsewhere. */
+const BOLD_NAVY = "#9cc1ea";
 const RED_700 = "#9d2738";
 const BOLD_RAISED = "#1c2330";
 const MYANMAR = /[\u1000-\u109f\uaa60-\uaa7f\ua9e0-\ua9ff]/;
 
 const checks = new Checks();
+
+// The figures that the real window (tests/host/window_test.py) checks too.
+const PROBES = readFileSync(join(REPO, "tests/support/window-probes.js"), "utf8");
+const CASES = JSON.parse(readFileSync(join(REPO, "tests/support/window-cases.json"), "utf8")) as {
+  faces: { what: string; selector: string; text: string; face: string; notFaces: string[] }[];
+  ink: { dictionaries: string[]; selectors: string[]; pattern: string };
+  boldContrast: { minimum: number; dictionary: string; wide: [string, string][]; narrow: [string, string][] };
+};
+
+interface SelectLook {
+  select: number[];
+  control: number[];
+  search: number[];
+  appearance: string;
+  color: string;
+  background: string;
+}
+
+/** Calls one member of the shared probes in the page. */
+async function probe(page: Page, name: string, ...args: unknown[]): Promise<unknown> {
+  return page.evaluate(`(${PROBES}).${name}(...${JSON.stringify(args)})`);
+}
+
+/** WCAG contrast of two computed colours. */
+function contrast(a: string, b: string): number {
+  const luminance = (colour: string) => {
+    const c = channels(colour).slice(0, 3).map((v) => v / 255).map((v) => (v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+  };
+  const [high, low] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (high + 0.05) / (low + 0.05);
+}
 
 async function resize(page: Page, width: number, height: number): Promise<void> {
   await page.setViewportSize({ width, height });
@@ -541,6 +575,14 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
         expectColour(cards.card, panel, "result card background");
         expectColour(cards.cardBorder, line, "result card border");
 
+        // The language select is drawn by the stylesheet, as high as the search box.
+        const select = (await probe(page, "selectLook")) as SelectLook;
+        expectEqual(select.appearance, "none", "select appearance");
+        expectColour(select.background, panel, "select background");
+        expectColour(select.color, ink, "select text");
+        expectNear(select.control[3], select.search[3], "select with its label against the search box", 2);
+        expectNear(select.control[1] + select.control[3] / 2, select.search[1] + select.search[3] / 2, "select centre line", 1);
+
         await selectEntry(page, { featured: true, plain: true });
         const look = await page.evaluate(() => {
           const style = (selector: string) => getComputedStyle(document.querySelector(selector)!);
@@ -575,7 +617,7 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
         expectColour(look.total, muted, "result total");
         expectColour(look.title, ink, "definition title");
         expectColour(look.plainValue, ink, "plain translation value");
-        expectColour(look.featuredValue, NAVY_900, "featured translation value");
+        expectColour(look.featuredValue, key === "bold" ? BOLD_NAVY : NAVY_900, "featured translation value");
         expectColour(look.label, muted, "translation label");
         expectColour(look.rule, line, "translation rule");
         expectColour(look.kicker, RED_700, "results kicker");
@@ -596,7 +638,7 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
         for (let i = 0; i < 3; i++) expectNear(mix[i], 0.75 * p[i] + 0.25 * w[i], `example background channel ${i} (${example["background-color"]})`, 1);
         expectColour(example["border-left-color"], RED_700, "example bar");
         expectEqual(example["border-left-width"], "3px", "example bar width");
-        expectColour((await mustCompute(page, ".example blockquote", ["color"])).color, NAVY_900, "example sentence");
+        expectColour((await mustCompute(page, ".example blockquote", ["color"])).color, key === "bold" ? BOLD_NAVY : NAVY_900, "example sentence");
       });
 
       await checks.run(`theme ${key}: hovered and selected cards, focused search box`, async () => {
@@ -782,6 +824,60 @@ async function fontChecks(browser: Browser, origin: string): Promise<void> {
   });
 }
 
+// ------------------------------------------ the cases shared with the real window
+
+async function sharedCaseChecks(browser: Browser, origin: string): Promise<void> {
+  const { context, page } = await newPage(browser, { width: 800, height: 600 });
+  try {
+    await openLoaded(page, origin);
+    await page.evaluate(() => document.fonts.load('9px "Space Mono"').then(() => undefined));
+    for (const c of CASES.faces) {
+      await checks.run(`face: ${c.what}`, async () => {
+        const found = (await probe(page, "faceWidths", c.selector, c.text, [c.face, ...c.notFaces])) as { own: number; widths: Record<string, number> };
+        expectNear(found.own, found.widths[c.face], `${c.text} in ${c.face} (${JSON.stringify(found)})`, 0.3);
+        for (const other of c.notFaces) expect(Math.abs(found.own - found.widths[other]) > 0.5, `${c.text} drawn as by ${other} (${JSON.stringify(found)})`);
+      });
+    }
+
+    await checks.run("Myanmar ink stays inside the card text boxes", async () => {
+      const measured: { text: string; selector: string; above: number; below: number }[] = [];
+      for (const dictionary of CASES.ink.dictionaries) {
+        await page.locator(".dictionary-nav-item", { hasText: dictionary }).first().evaluate((b) => (b as HTMLButtonElement).click());
+        await settle(page);
+        for (const selector of CASES.ink.selectors) measured.push(...((await probe(page, "inkRoom", selector, CASES.ink.pattern)) as typeof measured));
+      }
+      for (const selector of CASES.ink.selectors) expect(measured.some((m) => m.selector === selector), `no Myanmar text in ${selector}`);
+      const cut = measured.filter((m) => m.above < 0 || m.below < 0);
+      expect(cut.length === 0, `${cut.length} of ${measured.length} cut: ${JSON.stringify(cut.slice(0, 3))}`);
+    });
+  } finally {
+    await context.close();
+  }
+
+  await checks.run("Bold: the Ostrel values, the example and the narrow back button stand out from their surfaces", async () => {
+    const bold = CASES.boldContrast;
+    const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: "bold" } });
+    try {
+      await openLoaded(page, origin);
+      await selectEntry(page, { featured: true, example: true });
+      const ratios = async (pairs: [string, string][]) => {
+        for (const found of (await probe(page, "colours", pairs)) as { text: string; colour: string; surface: string }[]) {
+          const ratio = contrast(found.colour, found.surface);
+          expect(ratio >= bold.minimum, `${found.text}: ${found.colour} on ${found.surface} is ${ratio.toFixed(2)}:1`);
+        }
+      };
+      await ratios(bold.wide);
+      await resize(page, 700, 800);
+      await page.locator(".result-card.selected").click();
+      await page.waitForSelector(".definition-pane.definition-open");
+      await settle(page);
+      await ratios(bold.narrow);
+    } finally {
+      await context.close();
+    }
+  });
+}
+
 // ------------------------------------------------------------ screenshots
 
 async function screenshots(browser: Browser, origin: string): Promise<void> {
@@ -841,6 +937,7 @@ async function main(): Promise<number> {
     await themeChecks(browser, server.origin);
     await loadingStateChecks(browser, server.origin);
     await fontChecks(browser, server.origin);
+    await sharedCaseChecks(browser, server.origin);
     await screenshots(browser, server.origin);
   } catch (error) {
     await checks.run("visual suite set-up", async () => {

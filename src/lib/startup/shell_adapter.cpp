@@ -30,6 +30,10 @@ platform::WindowSpec window_spec(const config::WindowSettings& settings) {
   spec.decorations = settings.system_frame;
   spec.focus = settings.focused_at_creation;
   spec.zoom_hotkeys = settings.zoom_keys;
+  spec.background = kFirstPaintColour;
+  if (const auto& own = settings.background_colour) {
+    spec.background = platform::Colour{own->r, own->g, own->b, own->a};
+  }
   return spec;
 }
 

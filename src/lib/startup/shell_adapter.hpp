@@ -10,7 +10,12 @@
 
 namespace ostrel::host {
 
-// The window as the shell creates it.
+// The page's first colour, the stylesheet's paper behind the first paint: the
+// window shows it from the start instead of the toolkit's grey.
+inline constexpr platform::Colour kFirstPaintColour{0xf8, 0xfa, 0xfc, 0xff};
+
+// The window as the shell creates it; without a background colour of its own
+// it takes the page's first colour.
 [[nodiscard]] platform::WindowSpec window_spec(const config::WindowSettings& settings);
 
 // The access check for each command call, with what answers a permitted one:

@@ -34,6 +34,12 @@ struct Failure {
 // Success, or what went wrong.
 using Outcome = std::optional<Failure>;
 
+// An sRGB colour with alpha, 8 bits a channel.
+struct Colour {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  bool operator==(const Colour&) const = default;
+};
+
 // What the shell needs of one window record.
 struct WindowSpec {
   std::string label;          // names the window for the access check
@@ -52,6 +58,9 @@ struct WindowSpec {
   bool decorations = true;
   bool focus = true;
   bool zoom_hotkeys = false;  // off: the page's zoom never changes
+  // What the window shows until its page has painted; absent, the web view's
+  // own default.
+  std::optional<Colour> background;
 };
 
 // Straight RGBA, 8 bits a channel, rows top first; the pixels stay owned by

@@ -1,0 +1,414 @@
+"""The screen as users see it: the program's automation build in a real window
+(the system web view, WebKitGTK) on a private X display, driven through
+WebKitWebDriver and measured there, in the page and in the window's pixels.
+
+The page's own figures come from tests/support/window-probes.js, which the
+Chromium suite (tests/visual) evaluates too. The program runs under
+LANG=C.UTF-8, the locale of many a fresh system. Screenshots of every theme
+at two window sizes go to test-results/window/ for people to look at.
+"""
+
+import json
+import os
+import re
+import tempfile
+import time
+import unittest
+
+import webdriver
+from xdisplay import Display, Pixels
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+BUILD = os.path.abspath(os.environ.get("OSTREL_BUILD_DIR", os.path.join(ROOT, "build")))
+BINARY = os.path.join(BUILD, "tests", "cpp", "host", "ostrel-dictionary-automation")
+SHOTS = os.path.join(ROOT, "test-results", "window")
+ORIGIN = "ostrel://localhost"
+TITLE = "The Ostrel Dictionary"
+SUPPORT = os.path.join(ROOT, "tests", "support")
+with open(os.path.join(SUPPORT, "window-probes.js"), encoding="utf-8") as f:
+    PROBES = f.read()
+# The cases that the Chromium suite checks as well.
+with open(os.path.join(SUPPORT, "window-cases.json"), encoding="utf-8") as f:
+    CASES = json.load(f)
+
+# key: background, panel, ink, muted, line
+THEMES = {
+    "original": ("#f8fafc", "#ffffff", "#142234", "#677384", "#e3e8ee"),
+    "quiet": ("#f2f4f7", "#ffffff", "#2d3748", "#667085", "#d8dee8"),
+    "paper": ("#f6eedb", "#fbf4e6", "#3c3021", "#756650", "#d9c9aa"),
+    "bold": ("#080a0f", "#151a24", "#eff4fb", "#aeb7c7", "#313a4a"),
+    "calm": ("#eaf6f3", "#f7fcfa", "#213a37", "#607a75", "#bfd9d4"),
+    "focus": ("#fff8c7", "#fffdf0", "#2f2908", "#75620a", "#dec45a"),
+}
+MYANMAR = CASES["ink"]["pattern"]
+LOADED = ("return !document.querySelector('.result-skeleton') && "
+          "document.querySelectorAll('.result-card').length > 0")
+
+display = None
+driver = None
+
+
+def setUpModule():
+    global display, driver
+    display = Display()
+    home = tempfile.mkdtemp(prefix="ostrel-window-")
+    env = display.env(LANG="C.UTF-8", XDG_DATA_HOME=os.path.join(home, "data"),
+                      XDG_CACHE_HOME=os.path.join(home, "cache"),
+                      XDG_CONFIG_HOME=os.path.join(home, "config"))
+    for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+        env.pop(name, None)
+    driver = webdriver.Driver(env)
+
+
+def tearDownModule():
+    driver.close()
+    display.close()
+
+
+def hex_rgb(hex_colour):
+    h = hex_colour.lstrip("#")
+    return tuple(int(h[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def css_rgb(computed):
+    """rgb()/rgba() or color(srgb ...) as 0..255 channels."""
+    srgb = re.match(r"color\(srgb ([\d.e-]+) ([\d.e-]+) ([\d.e-]+)", computed)
+    if srgb:
+        return tuple(round(float(v) * 255) for v in srgb.groups())
+    plain = re.match(r"rgba?\(([\d.]+), ([\d.]+), ([\d.]+)", computed)
+    if plain:
+        return tuple(round(float(v)) for v in plain.groups())
+    raise ValueError("unreadable colour " + computed)
+
+
+def contrast(a, b):
+    def luminance(rgb):
+        c = [v / 255 for v in rgb]
+        c = [v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4 for v in c]
+        return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]
+    high, low = sorted([luminance(a), luminance(b)], reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+def distance(a, b):
+    return max(abs(x - y) for x, y in zip(a, b))
+
+
+class Window:
+    """One session of the automation build: its page and its X window."""
+
+    def __init__(self):
+        self.session = webdriver.Session(driver, BINARY)
+        self.window = display.wait_window(name=TITLE)
+        if self.window is None:
+            raise RuntimeError("no window titled " + TITLE)
+
+    def end(self):
+        self.session.end()
+
+    def script(self, source, *args):
+        return self.session.script(source, *args)
+
+    def probe(self, name, *args):
+        return self.session.script(f"return ({PROBES}).{name}(...arguments)", *args)
+
+    def wait(self, source, timeout=30, what=None):
+        value = self.session.wait_for(source, timeout=timeout)
+        if not value:
+            raise AssertionError(what or ("timed out: " + source))
+        return value
+
+    def wait_loaded(self):
+        self.wait(LOADED, timeout=180, what="no result cards after loading")
+
+    def resize(self, width, height):
+        self.session.call("POST", "/window/rect", {"width": width, "height": height})
+        self.wait(f"return innerWidth === {width} && innerHeight === {height}", timeout=10,
+                  what=f"the view never became {width}x{height}")
+        time.sleep(0.3)
+
+    def click(self, selector, text=None):
+        """A click on the first element that matches (and holds `text`)."""
+        done = self.script("""
+const [selector, text] = arguments;
+const element = [...document.querySelectorAll(selector)].find(
+  (e) => text === null || e.textContent.trim() === text);
+if (!element) return false;
+element.click();
+return true;""", selector, text)
+        if not done:
+            raise AssertionError(f"nothing to click: {selector} {text or ''}")
+
+    def settle(self, seconds=0.4):
+        # Colours fade over 0.2 s and the drawer slides for 0.22 s.
+        time.sleep(seconds)
+
+    def choose_theme(self, key):
+        self.click(".sidebar-footer button", "Reading settings")
+        self.click(".theme-option", self.script(
+            "return [...document.querySelectorAll('.theme-option')].map((o) => o.textContent.trim())"
+        )[list(THEMES).index(key)])
+        self.click(".modal-close")
+        self.wait(f"return document.querySelector('.app-shell').classList.contains('theme-{key}')")
+        self.settle()
+
+    def step_text_size(self, label, times):
+        self.click(".sidebar-footer button", "Reading settings")
+        for _ in range(times):
+            self.script("document.querySelector(`[aria-label='${arguments[0]}']`).click()", label)
+        self.click(".modal-close")
+
+    def search(self, text):
+        self.script("""
+const input = document.querySelector('.search-box input');
+const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+set.call(input, arguments[0]);
+input.dispatchEvent(new Event('input', {bubbles: true}));""", text)
+
+    def pixels(self):
+        return Pixels(display.screenshot(self.window))
+
+    def save_shot(self, name):
+        os.makedirs(SHOTS, exist_ok=True)
+        png = display.screenshot(self.window)
+        with open(os.path.join(SHOTS, name + ".png"), "wb") as f:
+            f.write(png)
+        return Pixels(png)
+
+    def select_entry(self, wanted):
+        """Clicks the listed result cards in turn until the definition pane shows
+        every selector wanted."""
+        index = self.session.async_script("""
+const [wanted, done] = [arguments[0], arguments[arguments.length - 1]];
+(async () => {
+  const cards = document.querySelectorAll('.result-card');
+  for (let i = 0; i < cards.length; i++) {
+    cards[i].click();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    if (wanted.every((s) => document.querySelector(s))) return i;
+  }
+  return -1;
+})().then(done);""", wanted)
+        if index < 0:
+            raise AssertionError("no listed entry shows " + ", ".join(wanted))
+        return index
+
+
+class BeforeThePage(unittest.TestCase):
+    def test_the_window_shows_the_pages_first_colour_before_the_page_paints(self):
+        window = Window()
+        self.addCleanup(window.end)
+        window.wait("return document.readyState === 'complete'")
+        first = css_rgb(window.script("return getComputedStyle(document.body).backgroundColor"))
+        # A document that paints nothing shows what the view shows before any
+        # page has painted.
+        window.session.navigate("about:blank")
+        window.wait("return location.href === 'about:blank' && document.readyState === 'complete'")
+        time.sleep(0.5)
+        shot = window.pixels()
+        for x, y in [(10, 10), (400, 300), (shot.width - 10, shot.height - 10)]:
+            self.assertLessEqual(distance(shot.at(x, y), first), 2,
+                                 f"pixel {x},{y} is {shot.at(x, y)}, the page starts {first}")
+
+
+class TheScreen(unittest.TestCase):
+    """One window, loaded once; each test sets the state it looks at."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.w = Window()
+        cls.w.resize(800, 600)
+        cls.w.wait_loaded()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.w.end()
+
+    def setUp(self):
+        w = self.w
+        w.script("document.querySelectorAll('.modal-close').forEach((b) => b.click())")
+        w.resize(800, 600)
+        if not w.script("return document.querySelector('.app-shell').classList.contains('theme-original')"):
+            w.choose_theme("original")
+        w.search("")
+        w.click(".dictionary-nav-item", "All dictionaries")
+        w.wait(LOADED)
+
+    def test_a_posix_locale_gives_the_page_english_numbers_and_order(self):
+        w = self.w
+        languages = w.script("return [navigator.language, new Intl.Collator().resolvedOptions().locale,"
+                             " new Intl.NumberFormat().resolvedOptions().locale]")
+        self.assertEqual(languages, ["en-US", "en-US", "en-US"])
+        self.assertEqual(w.script("return document.querySelector('.result-total').textContent"),
+                         "127,398 results")
+        # Two headwords that differ only in case tie on rank; the locale puts
+        # the lower-case one first, the C locale the capital.
+        w.search("dast")
+        w.wait("return document.querySelector('.result-word')?.textContent.trim().toLowerCase() === 'dast'")
+        words = w.script("return [...document.querySelectorAll('.result-word')]"
+                         ".map((e) => e.textContent.trim()).filter((t) => t.toLowerCase() === 'dast')")
+        self.assertIn("dast", words)
+        self.assertIn("Dast", words)
+        self.assertEqual(words, sorted(words, key=lambda t: (t.lower(), t[0].isupper())), words)
+
+    def test_the_language_select_is_drawn_by_the_page_in_every_theme(self):
+        w = self.w
+        for key, (_, panel, ink, muted, _) in THEMES.items():
+            with self.subTest(theme=key):
+                w.choose_theme(key)
+                look = w.probe("selectLook")
+                self.assertEqual(look["appearance"], "none")
+                sx, sy, sw, sh = look["select"]
+                _, cy, _, ch = look["control"]
+                _, by, _, bh = look["search"]
+                # The label and the select stand as high as the search box, on its centre line.
+                self.assertLess(sh, bh)
+                self.assertLessEqual(abs(ch - bh), 2, look)
+                self.assertLessEqual(abs((cy + ch / 2) - (by + bh / 2)), 1, look)
+                shot = w.pixels()
+                background = shot.at(sx + 4, sy + sh / 2)
+                self.assertLessEqual(distance(background, hex_rgb(panel)), 3,
+                                     f"select painted {background}, the panel is {panel}")
+                # The arrow: pixels of the muted colour in the right padding.
+                arrow = [shot.at(x, y) for x in range(int(sx + sw - 22), int(sx + sw - 8))
+                         for y in range(int(sy + sh / 2 - 4), int(sy + sh / 2 + 5))]
+                darkest = min(arrow, key=lambda p: distance(p, hex_rgb(muted)))
+                self.assertLessEqual(distance(darkest, hex_rgb(muted)), 40,
+                                     f"no arrow in the select's right padding: {set(arrow)}")
+                self.assertGreaterEqual(contrast(css_rgb(look["color"]), background), 4.5)
+                self.assertLessEqual(distance(css_rgb(look["color"]), hex_rgb(ink)), 1)
+
+    def test_faces_that_draw_latin_myanmar_and_labels(self):
+        w = self.w
+        w.script("return document.fonts.load('9px \"Space Mono\"')")
+        w.wait("return document.fonts.status === 'loaded'")
+        for case in CASES["faces"]:
+            with self.subTest(case["what"]):
+                found = w.probe("faceWidths", case["selector"], case["text"],
+                                [case["face"], *case["notFaces"]])
+                own, widths = found["own"], found["widths"]
+                self.assertAlmostEqual(own, widths[case["face"]], delta=0.3, msg=found)
+                for other in case["notFaces"]:
+                    self.assertGreater(abs(own - widths[other]), 0.5, found)
+
+    def test_myanmar_ink_stays_inside_the_card_text_boxes(self):
+        w = self.w
+        measured = []
+        for dictionary in CASES["ink"]["dictionaries"]:
+            w.click(".dictionary-nav-item", dictionary)
+            w.wait(LOADED)
+            time.sleep(0.2)
+            for selector in CASES["ink"]["selectors"]:
+                measured += w.probe("inkRoom", selector, MYANMAR)
+        for selector in CASES["ink"]["selectors"]:
+            self.assertTrue(any(m["selector"] == selector for m in measured), selector)
+        for m in measured:
+            with self.subTest(text=m["text"], element=m["selector"]):
+                self.assertGreaterEqual(m["above"], 0, m)
+                self.assertGreaterEqual(m["below"], 0, m)
+
+    def test_bold_keeps_the_ostrel_values_and_the_example_readable(self):
+        w = self.w
+        bold = CASES["boldContrast"]
+        w.choose_theme("bold")
+        w.click(".dictionary-nav-item", bold["dictionary"])
+        w.wait(LOADED)
+        w.select_entry([text for text, _ in bold["wide"]])
+        w.settle()
+        w.resize(1280, 800)
+        for found in w.probe("colours", bold["wide"]):
+            with self.subTest(text=found["text"]):
+                ratio = contrast(css_rgb(found["colour"]), css_rgb(found["surface"]))
+                self.assertGreaterEqual(ratio, bold["minimum"], found)
+        w.resize(700, 800)
+        w.click(".result-card.selected")
+        w.wait("return document.querySelector('.definition-pane.definition-open')")
+        w.settle()
+        for found in w.probe("colours", bold["narrow"]):
+            with self.subTest(text=found["text"]):
+                ratio = contrast(css_rgb(found["colour"]), css_rgb(found["surface"]))
+                self.assertGreaterEqual(ratio, bold["minimum"], found)
+        w.click(".mobile-back")
+
+    def test_the_about_box_can_be_read_whole_at_the_largest_text(self):
+        w = self.w
+        w.step_text_size("Increase text size", 12)
+        self.addCleanup(w.step_text_size, "Decrease text size", 12)
+        self.assertEqual(w.script("return document.querySelector('.app-shell').style"
+                                  ".getPropertyValue('--reading-size')"), "28px")
+        w.click(".sidebar-footer button", "About the dictionary")
+        w.wait("return document.querySelector('.about-note')")
+        reach = w.script("""
+const backdrop = document.querySelector('.modal-backdrop');
+const box = document.querySelector('.about-modal').getBoundingClientRect();
+backdrop.scrollTop = backdrop.scrollHeight;
+const note = document.querySelector('.about-note').getBoundingClientRect();
+const atNote = document.elementFromPoint(note.left + 2, note.top + note.height / 2);
+backdrop.scrollTop = 0;
+const close = document.querySelector('.modal-close').getBoundingClientRect();
+return {taller: box.height > innerHeight, noteBottom: note.bottom, closeTop: close.top,
+        noteShown: atNote === document.querySelector('.about-note'), height: innerHeight};""")
+        self.assertTrue(reach["taller"], reach)
+        self.assertTrue(reach["noteShown"], reach)
+        self.assertLessEqual(reach["noteBottom"], reach["height"], reach)
+        self.assertGreaterEqual(reach["closeTop"], 0, reach)
+
+    def test_the_closed_drawer_leaves_no_band_at_the_edge(self):
+        w = self.w
+        w.resize(700, 800)
+        paper = hex_rgb(THEMES["original"][0])
+        self.assertEqual(w.script("return getComputedStyle(document.querySelector('.sidebar')).boxShadow"),
+                         "none")
+        list_top = w.probe("rect", ".result-list")[1]
+        shot = w.pixels()
+        for x in [0, 4, 8]:
+            pixel = shot.at(x, list_top + 200)
+            self.assertLessEqual(distance(pixel, paper), 2, f"pixel at x={x}: {pixel}")
+        w.click(".mobile-menu")
+        w.settle()
+        self.assertNotEqual(w.script(
+            "return getComputedStyle(document.querySelector('.sidebar')).boxShadow"), "none")
+        w.click(".scrim")
+        w.settle()
+
+    def test_the_first_cards_lift_stays_inside_the_list(self):
+        w = self.w
+        w.script("document.querySelector('.result-list').scrollTop = 0")
+        card = w.script("return document.querySelector('.result-card')")
+        w.session.call("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "origin": card, "x": 0, "y": 0}]}]})
+        w.wait("return document.querySelector('.result-card').matches(':hover')", timeout=5,
+               what="the first card is not hovered")
+        w.settle()
+        card_top = w.probe("rect", ".result-card")[1]
+        list_top = w.probe("rect", ".result-list")[1]
+        # Inside the list's clip with room for the top of the hover shadow.
+        self.assertGreaterEqual(card_top - list_top, 6)
+        shot = w.pixels()
+        # Its top border is drawn, not cut off by the list's edge.
+        drawn = shot.at(w.probe("rect", ".result-card")[0] + 40, card_top)
+        border = css_rgb(w.script(
+            "return getComputedStyle(document.querySelector('.result-card')).borderTopColor"))
+        self.assertLessEqual(distance(drawn, border), 12,
+                             f"the lifted card's top border is {drawn}, not {border}")
+        w.session.call("DELETE", "/actions")
+
+    def test_screenshots_of_every_theme_at_two_sizes(self):
+        w = self.w
+        w.click(".dictionary-nav-item", "English – East Pwo Ostrel")
+        w.wait(LOADED)
+        w.select_entry([".translation.featured div", ".example blockquote"])
+        for key in THEMES:
+            w.choose_theme(key)
+            for width, height in [(800, 600), (1280, 800)]:
+                with self.subTest(theme=key, size=(width, height)):
+                    w.resize(width, height)
+                    shot = w.save_shot(f"{width}x{height}-{key}")
+                    self.assertEqual((shot.width, shot.height), (width, height))
+                    # Real content, not a blank view: the top bar's panel and the page's paper.
+                    self.assertLessEqual(distance(shot.at(width - 5, 5), hex_rgb(THEMES[key][1])), 3)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
