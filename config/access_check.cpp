@@ -16,8 +16,8 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 int effective_port(const Url& url) {
   if (url.port) return *url.port;
-  if (url.scheme == "http") return 80;
-  if (url.scheme == "https") return 443;
+  if (g_ascii_strcasecmp(url.scheme.c_str(), "http") == 0) return 80;
+  if (g_ascii_strcasecmp(url.scheme.c_str(), "https") == 0) return 443;
   return -1;
 }
 
@@ -65,7 +65,9 @@ PageOrigin classify_page_origin(std::string_view page_url, std::string_view appl
   if (!page.ok() || !app.ok()) return PageOrigin::remote;
   const Url& p = page.value();
   const Url& a = app.value();
-  if (p.scheme == a.scheme && equal_ignoring_ascii_case(p.host, a.host) &&
+  // Scheme and host name compare without regard to case, as the URL rules
+  // have it: "OSTREL://LOCALHOST/" is the application origin too.
+  if (equal_ignoring_ascii_case(p.scheme, a.scheme) && equal_ignoring_ascii_case(p.host, a.host) &&
       effective_port(p) == effective_port(a)) {
     return PageOrigin::local;
   }

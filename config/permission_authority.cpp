@@ -1,11 +1,8 @@
 #include "permission_authority.hpp"
 
-#include <mutex>
-
 namespace ostrel::config {
 
 struct PermissionAuthority::State {
-  mutable std::mutex lock;
   AccessTables tables;
   // Derived once: the scope record each scope id resolves to.
   std::map<std::uint64_t, const ScopeRecord*> scope_cache;
@@ -24,7 +21,6 @@ PermissionAuthority::~PermissionAuthority() = default;
 
 AccessDecision PermissionAuthority::check(std::string_view command_key,
                                           const CallingPage& page) const {
-  const std::lock_guard guard(state_->lock);
   return check_command_access(state_->tables, command_key, page);
 }
 

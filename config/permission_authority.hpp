@@ -10,12 +10,10 @@
 namespace ostrel::config {
 
 // The shell's view of the access tables: it owns them for the whole run and
-// answers every command call from page script. Checks may come from several
-// threads; each holds the authority's lock only while it looks the command
-// up, and the caller runs the command after the lock is released.
-//
-// The tables never change after construction, so tables() may be read
-// without the lock.
+// answers every command call from page script. The shell makes every check
+// on its main thread, from the command channel's handler, and the tables
+// never change after construction, so no lock guards them; concurrent checks
+// would only read.
 class PermissionAuthority {
  public:
   explicit PermissionAuthority(AccessTables tables);

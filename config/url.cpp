@@ -36,6 +36,15 @@ ParseResult<Url> parse_url(std::string_view text) {
     return ParseResult<Url>::failure(error ? error->message : "the URL could not be parsed");
   }
 
+  // Removing dot segments can leave a path that begins with "//" on a URL
+  // without a host ("ostrel:/.//x" gives "//x"). Written back, it would read
+  // as a host, so GLib refuses to write it with a critical warning; such an
+  // address has no form of its own and is refused here instead.
+  const char* path = g_uri_get_path(uri.get());
+  if (g_uri_get_host(uri.get()) == nullptr && path != nullptr && path[0] == '/' && path[1] == '/') {
+    return ParseResult<Url>::failure("URL without a host has a path that begins with \"//\"");
+  }
+
   Url url;
   url.scheme = text_or_empty(g_uri_get_scheme(uri.get()));
   url.host = text_or_empty(g_uri_get_host(uri.get()));

@@ -1,12 +1,13 @@
 #include "channel.hpp"
 
-#include "origin.hpp"
-
 namespace ostrel::platform {
 
 std::string_view channel_world_script() {
   // Page and channel world share the DOM but no script objects; events carry
-  // only strings between them, which pass between worlds unchanged.
+  // only strings between them, which pass between worlds unchanged. Every
+  // call is answered, a malformed one included, so no caller waits forever.
+  // The handler answers with the error's text as a value: an error message
+  // of the native side could not carry a NUL byte of the command key.
   static constexpr std::string_view kScript = R"js((() => {
   const handler = window.webkit && window.webkit.messageHandlers &&
       window.webkit.messageHandlers.ostrel;
@@ -15,16 +16,18 @@ std::string_view channel_world_script() {
     detail: JSON.stringify({ id, ok, value }),
   }));
   window.addEventListener('ostrel-invoke', (event) => {
-    let call;
+    let call = null;
     try {
       call = JSON.parse(typeof event.detail === 'string' ? event.detail : '');
     } catch (error) {
-      return;
+      call = null;
     }
-    if (!call || typeof call.cmd !== 'string') return;
-    handler.postMessage({ cmd: call.cmd, url: String(document.location.href) }).then(
-      (value) => reply(call.id, true, value),
-      (error) => reply(call.id, false, String(error && error.message ? error.message : error)));
+    const isObject = call !== null && typeof call === 'object' && !Array.isArray(call);
+    const id = isObject ? call.id : undefined;
+    handler.postMessage({ object: isObject, cmd: isObject ? call.cmd : undefined,
+                          url: String(document.location.href) }).then(
+      (value) => reply(id, false, String(value)),
+      (error) => reply(id, false, String(error && error.message ? error.message : error)));
   });
 })();
 )js";
@@ -32,18 +35,16 @@ std::string_view channel_world_script() {
 }
 
 std::string answer_channel_call(const ChannelMessage& message, std::string_view window_label,
-                                std::string_view origin, const CommandAnswer& answer_command) {
-  const CommandCall call{
-      .command = message.command,
+                                const CommandAnswer& answer_command) {
+  if (!message.is_object || !message.command) return std::string(kMalformedCall);
+  const std::string& command = *message.command;
+  if (!answer_command) return std::string("Command ").append(command).append(" not allowed by ACL");
+  return answer_command(CommandCall{
+      .command = command,
       .window_label = window_label,
       .webview_label = window_label,
-      .origin = classify_page(message.frame_url, origin),
       .page_url = message.frame_url,
-  };
-  if (!answer_command) {
-    return std::string("Command ").append(message.command).append(" not allowed by ACL");
-  }
-  return answer_command(call);
+  });
 }
 
 }  // namespace ostrel::platform

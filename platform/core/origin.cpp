@@ -24,14 +24,6 @@ std::string start_uri(std::string_view origin, std::string_view start_address) {
   return uri;
 }
 
-PageOrigin classify_page(std::string_view url, std::string_view origin) {
-  if (origin.empty() || !url.starts_with(origin)) return PageOrigin::remote;
-  const std::string_view rest = url.substr(origin.size());
-  if (rest.empty()) return PageOrigin::local;
-  const char next = rest.front();
-  return next == '/' || next == '?' || next == '#' ? PageOrigin::local : PageOrigin::remote;
-}
-
 std::string_view application_origin() {
   static const std::string origin = origin_text(kOriginScheme, kOriginHost);
   return origin;

@@ -21,8 +21,4 @@ inline constexpr std::string_view kOriginHost = "localhost";
 // address with a scheme is taken as it is.
 [[nodiscard]] std::string start_uri(std::string_view origin, std::string_view start_address);
 
-// Local when `url` lies in `origin`: the origin followed by nothing, "/", "?"
-// or "#". "ostrel://localhost.evil/" and "ostrel://localhost:1/" are remote.
-[[nodiscard]] PageOrigin classify_page(std::string_view url, std::string_view origin);
-
 }  // namespace ostrel::platform

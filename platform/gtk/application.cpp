@@ -9,6 +9,7 @@
 #include "channel.hpp"
 #include "data_folder.hpp"
 #include "dialog.hpp"
+#include "fatal_log.hpp"
 #include "languages.hpp"
 #include "origin.hpp"
 
@@ -35,10 +36,21 @@ void keep_zoom(GObject* object, GParamSpec* /*spec*/, gpointer data) {
   }
 }
 
-GString_ptr js_property(const WebKitApi& api, JSCValue* object, const char* name) {
+// A string member with every byte it holds: a NUL inside stays part of it.
+std::optional<std::string> js_string_property(const WebKitApi& api, JSCValue* object,
+                                              const char* name) {
   auto value = adopt(api.jsc_value_object_get_property(object, name));
-  if (!value || !api.jsc_value_is_string(value.get())) return nullptr;
-  return GString_ptr(api.jsc_value_to_string(value.get()));
+  if (!value || !api.jsc_value_is_string(value.get())) return std::nullopt;
+  GBytesPtr bytes(api.jsc_value_to_string_as_bytes(value.get()));
+  if (!bytes) return std::nullopt;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return std::string(data != nullptr ? data : "", size);
+}
+
+bool js_true_property(const WebKitApi& api, JSCValue* object, const char* name) {
+  auto value = adopt(api.jsc_value_object_get_property(object, name));
+  return value && api.jsc_value_is_boolean(value.get()) && api.jsc_value_to_boolean(value.get());
 }
 
 gboolean on_channel_message(WebKitUserContentManager* /*content*/, JSCValue* value,
@@ -48,12 +60,17 @@ gboolean on_channel_message(WebKitUserContentManager* /*content*/, JSCValue* val
   const WebKitApi& api = *app.api();
   ChannelMessage message;
   if (api.jsc_value_is_object(value)) {
-    if (auto command = js_property(api, value, "cmd")) message.command = command.get();
-    if (auto url = js_property(api, value, "url")) message.frame_url = url.get();
+    message.is_object = js_true_property(api, value, "object");
+    message.command = js_string_property(api, value, "cmd");
+    message.frame_url = js_string_property(api, value, "url").value_or(std::string());
   }
   const std::string answer =
-      answer_channel_call(message, window->label, app.origin(), app.config().answer_command);
-  api.webkit_script_message_reply_return_error_message(reply, answer.c_str());
+      answer_channel_call(message, window->label, app.config().answer_command);
+  // As a string value built from its bytes, so a NUL of the key survives.
+  GBytesPtr bytes(g_bytes_new(answer.data(), answer.size()));
+  auto text =
+      adopt(api.jsc_value_new_string_from_bytes(api.jsc_value_get_context(value), bytes.get()));
+  api.webkit_script_message_reply_return_value(reply, text.get());
   return TRUE;
 }
 
@@ -120,16 +137,31 @@ Outcome Application::ensure_web_context() {
   const GType context_type = api.webkit_web_context_get_type();
 
   // The profile, and with it the page's local storage, lives in a folder of
-  // the application's own; without one the web view keeps its default profile.
-  if (auto folder = ensure_data_folder(config_.identifier)) {
-    auto manager = adopt(static_cast<WebKitWebsiteDataManager*>(
-        g_object_new(api.webkit_website_data_manager_get_type(), "base-data-directory",
-                     folder->c_str(), "base-cache-directory", folder->c_str(), nullptr)));
-    context_ = adopt(static_cast<WebKitWebContext*>(
-        g_object_new(context_type, "website-data-manager", manager.get(), nullptr)));
-  } else {
-    context_ = adopt(static_cast<WebKitWebContext*>(g_object_new(context_type, nullptr)));
+  // the application's own, its cache in one of the same name among the
+  // user's caches; without a data folder the web view keeps its default
+  // profile.
+  const ProfileFolders folders = profile_folders(config_.identifier);
+  GObjectPtr<WebKitWebsiteDataManager> manager;
+  const GType manager_type = api.webkit_website_data_manager_get_type();
+  switch (folders.state) {
+    case ProfileFolders::Data::usable:
+      manager = adopt(static_cast<WebKitWebsiteDataManager*>(g_object_new(
+          manager_type, "base-data-directory", folders.data.c_str(), "base-cache-directory",
+          folders.cache ? folders.cache->c_str() : nullptr, nullptr)));
+      break;
+    case ProfileFolders::Data::unwritable:
+      // The web view would fail every write of local storage without a
+      // word; this run keeps its profile in memory, and the page works.
+      std::fprintf(stderr, "%s\n", unwritable_folder_message(folders.data).c_str());
+      manager = adopt(static_cast<WebKitWebsiteDataManager*>(
+          g_object_new(manager_type, "is-ephemeral", TRUE, nullptr)));
+      break;
+    case ProfileFolders::Data::unavailable:
+      break;
   }
+  context_ = adopt(static_cast<WebKitWebContext*>(
+      manager ? g_object_new(context_type, "website-data-manager", manager.get(), nullptr)
+              : g_object_new(context_type, nullptr)));
   if (!context_) return Failure{"the web context could not be created"};
 
   const std::string scheme(kOriginScheme);
@@ -305,6 +337,7 @@ std::variant<ApplicationPtr, Failure> build(Builder builder, ShellConfig config)
   auto loaded = load_webkit(options.webview_library);
   if (auto* found = std::get_if<const WebKitApi*>(&loaded)) {
     api = *found;
+    end_on_webview_failure();
   } else {
     unavailable = std::get<WebKitUnavailable>(loaded).reason;
   }

@@ -49,11 +49,16 @@ namespace ostrel::platform {
   X(webkit_user_content_manager_add_script)                                 \
   X(webkit_user_script_new_for_world)                                       \
   X(webkit_user_script_unref)                                               \
-  X(webkit_script_message_reply_return_error_message)                       \
+  X(webkit_script_message_reply_return_value)                               \
   X(jsc_value_is_object)                                                    \
   X(jsc_value_is_string)                                                    \
+  X(jsc_value_is_boolean)                                                   \
+  X(jsc_value_to_boolean)                                                   \
   X(jsc_value_object_get_property)                                          \
   X(jsc_value_to_string)                                                    \
+  X(jsc_value_to_string_as_bytes)                                           \
+  X(jsc_value_get_context)                                                  \
+  X(jsc_value_new_string_from_bytes)                                        \
   X(soup_message_headers_new)                                               \
   X(soup_message_headers_append)                                            \
   X(soup_message_headers_iter_init)                                         \

@@ -29,6 +29,45 @@ DATA_FILES = ["cenglishtoostrel.json", "ostreltoenglish.json", "epod.json", "eng
 
 display = None
 
+WEB_PROCESS = os.path.join(
+    subprocess.run(["pkg-config", "--variable=libdir", "webkit2gtk-4.1"], capture_output=True,
+                   text=True).stdout.strip() or "/usr/lib/x86_64-linux-gnu",
+    "webkit2gtk-4.1", "WebKitWebProcess")
+
+
+def private_mounts_available():
+    """Whether this user may make a private mount namespace (root, or a
+    container that allows it)."""
+    try:
+        return subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode == 0
+    except FileNotFoundError:
+        return False
+
+
+def in_private_mounts(*mount_commands):
+    """A command prefix that runs the program in a mount namespace of its own
+    after the given shell commands; nothing outside the process sees them."""
+    script = " && ".join([*mount_commands, 'exec "$@"'])
+    return ["unshare", "-m", "sh", "-c", script, "sh"]
+
+
+def read_only(folder):
+    return [f"mount --bind '{folder}' '{folder}'", f"mount -o remount,ro,bind '{folder}' '{folder}'"]
+
+
+def red_pixels(window):
+    """How many pixels of a screenshot of the window are a strong red."""
+    shot = subprocess.run(["import", "-window", str(window), "png:-"], env=display.env(),
+                          capture_output=True, check=True).stdout
+    text = subprocess.run(["convert", "png:-", "-depth", "8", "txt:-"], input=shot,
+                          capture_output=True, check=True).stdout.decode()
+    count = 0
+    for line in text.splitlines()[1:]:
+        colour = line.split("(", 1)[1].split(")", 1)[0].split(",")
+        r, g, b = (float(v) for v in colour[:3])
+        count += r > 150 and g < 90 and b < 90
+    return count
+
 
 def setUpModule():
     global display
@@ -42,13 +81,14 @@ def tearDownModule():
 class Run:
     """One start of a program with its own home for the web view's profile."""
 
-    def __init__(self, program, args=(), home=None):
+    def __init__(self, program, args=(), home=None, wrapper=(), cwd=None, **env_changes):
         self.home = home or tempfile.mkdtemp(prefix="ostrel-host-")
         env = display.env(XDG_DATA_HOME=os.path.join(self.home, "data"),
                           XDG_CACHE_HOME=os.path.join(self.home, "cache"),
                           XDG_CONFIG_HOME=os.path.join(self.home, "config"))
-        self.process = subprocess.Popen([program, *args], env=env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True)
+        env.update(env_changes)
+        self.process = subprocess.Popen([*wrapper, program, *args], env=env, cwd=cwd,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
     def finish(self, timeout=30):
         out, err = self.process.communicate(timeout=timeout)
@@ -119,6 +159,12 @@ class FailedStarts(unittest.TestCase):
             self.assertEqual(display.windows(pid=run.process.pid, name=TITLE), [])
             time.sleep(0.5)
             self.assertIsNone(run.process.poll(), "the process ended before the dialog closed")
+            # The system's error icon, and a taskbar entry of its own.
+            self.assertGreater(red_pixels(dialog), 50, "the dialog shows no error icon")
+            props = display.run("xprop", "-id", str(dialog)).stdout
+            self.assertIn("_NET_WM_WINDOW_TYPE_NORMAL", props)
+            self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", props)
+            self.assertIn("_NET_WM_ICON(CARDINAL)", props)
             display.run("xdotool", "windowactivate", "--sync", str(dialog), check=False)
             display.run("xdotool", "windowfocus", "--sync", str(dialog), check=False)
             display.run("xdotool", "key", "--window", str(dialog), "Return")
@@ -155,10 +201,101 @@ class FailedStarts(unittest.TestCase):
         finally:
             run.kill()
 
+    @unittest.skipUnless(private_mounts_available(), "needs a private mount namespace")
+    def test_a_web_process_that_cannot_start_ends_with_one_line_and_101(self):
+        run = Run(PROGRAM, wrapper=in_private_mounts(f"mount --bind /dev/null '{WEB_PROCESS}'"))
+        try:
+            status, out, err = run.finish()
+            self.assertEqual(status, 101)
+            self.assertEqual(out, "")
+            self.assertRegex(err, r"^failed to set up the application: the web view failed: "
+                                  r"Unable to spawn [^\n]*\n$")
+            self.assertEqual(display.windows(pid=run.process.pid, name="Error"), [])
+        finally:
+            run.kill()
+
+    def test_a_failed_allocation_on_the_context_thread_names_its_size_and_ends_with_101(self):
+        run = Run(os.path.join(VARIANTS, "ostrel-dictionary-no-memory"))
+        try:
+            status, out, err = run.finish()
+            self.assertEqual(status, 101)
+            self.assertEqual(out, "")
+            self.assertEqual(err, "out of memory: 1125899906842624 bytes could not be allocated "
+                                  "for the application context\n")
+            self.assertEqual(display.windows(pid=run.process.pid), [])
+        finally:
+            run.kill()
+
     def test_the_program_does_not_link_the_web_view_library(self):
         needed = subprocess.run(["readelf", "-d", PROGRAM], capture_output=True, text=True).stdout
         self.assertNotIn("webkit", needed)
         self.assertNotIn("javascriptcore", needed)
+
+
+class TheDataFolder(unittest.TestCase):
+    def start_and_close(self, run):
+        try:
+            window = display.wait_window(pid=run.process.pid, name=TITLE)
+            self.assertIsNotNone(window, "no window titled " + TITLE)
+            time.sleep(3)  # the web view's processes make their folders
+            display.close_window(window)
+            return run.finish()
+        finally:
+            run.kill()
+
+    def test_relative_xdg_folders_are_ignored_and_the_cache_has_its_own_folder(self):
+        home = tempfile.mkdtemp(prefix="ostrel-host-")
+        cwd = os.path.join(home, "cwd")
+        os.mkdir(cwd)
+        cases = [("relative values", "data", "cache"), ("unset values", None, None)]
+        for name, data, cache in cases:
+            with self.subTest(name):
+                changes = {"HOME": home, "XDG_DATA_HOME": data or "", "XDG_CACHE_HOME": cache or ""}
+                status, _, err = self.start_and_close(Run(PROGRAM, home=home, cwd=cwd, **changes))
+                self.assertEqual(status, 0, err)
+                profile = os.path.join(home, ".local", "share", "org.ostrel.dictionary")
+                cached = os.path.join(home, ".cache", "org.ostrel.dictionary")
+                self.assertTrue(os.path.isdir(profile), "no data folder in the home folder")
+                self.assertTrue(os.path.isdir(os.path.join(cached, "WebKitCache")),
+                                "the web view's cache is not in the cache folder")
+                self.assertFalse(os.path.exists(os.path.join(profile, "WebKitCache")))
+                self.assertFalse(os.path.exists(os.path.join(cwd, "data", "org.ostrel.dictionary")))
+
+    @unittest.skipUnless(private_mounts_available(), "needs a private mount namespace")
+    def test_an_unwritable_data_folder_is_named_and_the_page_keeps_working(self):
+        home = tempfile.mkdtemp(prefix="ostrel-host-")
+        folder = os.path.join(home, "data", "org.ostrel.dictionary")
+        os.makedirs(folder)
+        log = os.path.join(home, "stderr")
+        # WebDriver starts the program; the wrapper gives it the read-only
+        # folder in a mount namespace of its own and keeps its standard error.
+        inner = os.path.join(home, "inner")
+        with open(inner, "w") as script:
+            script.write("#!/bin/sh\n" + " && ".join(read_only(folder)) + " || exit 1\n")
+            script.write(f"exec '{os.path.join(VARIANTS, 'ostrel-dictionary-automation')}' "
+                         f"\"$@\" 2>>'{log}'\n")
+        wrapper = os.path.join(home, "program")
+        with open(wrapper, "w") as script:
+            script.write(f"#!/bin/sh\nexec unshare -m '{inner}' \"$@\"\n")
+        for path in (inner, wrapper):
+            os.chmod(path, 0o755)
+        driver = webdriver.Driver(profile_env(home))
+        try:
+            session = webdriver.Session(driver, wrapper)
+            try:
+                self.assertTrue(session.wait_for("return document.readyState === 'complete'"))
+                stored = session.script("localStorage.setItem('ostrel-dictionary-theme', 'paper');"
+                                        "return localStorage.getItem('ostrel-dictionary-theme')")
+                self.assertEqual(stored, "paper")
+            finally:
+                session.end()
+        finally:
+            driver.close()
+        with open(log) as stream:
+            lines = stream.read().splitlines()
+        self.assertIn(f"the data folder {folder} cannot be written; saved words and settings "
+                      "last only until the window is closed", lines)
+        self.assertEqual(os.listdir(folder), [])
 
 
 FETCH_ALL = """
@@ -184,6 +321,20 @@ const listener = (event) => {
 };
 window.addEventListener('ostrel-reply', listener);
 window.dispatchEvent(new CustomEvent('ostrel-invoke', {detail: JSON.stringify({id, cmd: arguments[0]})}));
+setTimeout(() => done('no reply'), 5000);
+"""
+
+
+# Any reply counts: a call whose detail cannot be read has no id to match.
+MALFORMED = """
+const done = arguments[arguments.length - 1];
+const id = Math.random().toString(36).slice(2);
+const listener = (event) => {
+  window.removeEventListener('ostrel-reply', listener);
+  done(JSON.parse(event.detail));
+};
+window.addEventListener('ostrel-reply', listener);
+window.dispatchEvent(new CustomEvent('ostrel-invoke', {detail: DETAIL}));
 setTimeout(() => done('no reply'), 5000);
 """
 
@@ -260,10 +411,32 @@ Promise.all(['/no/such/file', '/', '/index.html', '/assets/images/icon.png'].map
         self.assertTrue(session.wait_for("return document.readyState === 'complete'"))
         elsewhere = session.async_script(INVOKE, "builtin:app/version")
         self.assertEqual(elsewhere["value"], "Command builtin:app/version not allowed by ACL")
+        # The key is checked whole: a NUL inside does not cut it short.
+        cut = session.async_script(INVOKE, "builtin:app/version\u0000evil")
+        self.assertEqual(cut["value"], "Command builtin:app/version\u0000evil not allowed by ACL")
         # The page itself is given no global object of the shell's.
         self.assertIsNone(session.script(
             "return (window.webkit && window.webkit.messageHandlers "
             "&& window.webkit.messageHandlers.ostrel) || null"))
+
+    def test_a_malformed_call_is_answered_with_an_error(self):
+        session = self.start()
+        error = "Invalid command call: expected a JSON object with a string \"cmd\""
+        cases = [
+            ("cmd is a number", "JSON.stringify({id, cmd: 5})", True),
+            ("cmd is missing", "JSON.stringify({id})", True),
+            ("cmd is null", "JSON.stringify({id, cmd: null})", True),
+            ("an array", "JSON.stringify([id, 'builtin:app/version'])", False),
+            ("not JSON", "'{' + id", False),
+            ("not text", "42", False),
+        ]
+        for name, detail, keeps_id in cases:
+            with self.subTest(name):
+                reply = session.async_script(MALFORMED.replace("DETAIL", detail))
+                self.assertIsInstance(reply, dict, reply)
+                self.assertEqual(reply["ok"], False)
+                self.assertEqual(reply["value"], error)
+                self.assertEqual("id" in reply, keeps_id)
 
     def test_the_loaded_dictionaries_can_be_searched(self):
         session = self.start()

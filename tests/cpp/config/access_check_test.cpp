@@ -221,6 +221,36 @@ INSTANTIATE_TEST_SUITE_P(
                     OriginCase{"not a url", PageOrigin::remote},
                     OriginCase{"", PageOrigin::remote}));
 
+// As the program classes the calling frame: the application origin
+// "ostrel://localhost", and no other scheme of the host's.
+class ProgramPageOrigins : public testing::TestWithParam<OriginCase> {};
+
+TEST_P(ProgramPageOrigins, SchemeAndHostCompareWithoutRegardToCase) {
+  EXPECT_EQ(classify_page_origin(GetParam().page, "ostrel://localhost"), GetParam().expected)
+      << GetParam().page;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ProgramPageOrigins,
+    testing::Values(OriginCase{"ostrel://localhost/", PageOrigin::local},
+                    OriginCase{"ostrel://localhost", PageOrigin::local},
+                    OriginCase{"ostrel://LOCALHOST/", PageOrigin::local},
+                    OriginCase{"OSTREL://localhost/", PageOrigin::local},
+                    OriginCase{"OsTrEl://LocalHost/assets/geo.json?x=1#y", PageOrigin::local},
+                    OriginCase{"ostrel://localhost?x", PageOrigin::local},
+                    OriginCase{"ostrel://localhost:1/", PageOrigin::remote},
+                    OriginCase{"ostrel://localhost.evil/", PageOrigin::remote},
+                    OriginCase{"ostrel://localhostx/", PageOrigin::remote},
+                    OriginCase{"ostrel://evil/ostrel://localhost/", PageOrigin::remote},
+                    OriginCase{"http://localhost/", PageOrigin::remote},
+                    OriginCase{"data:text/html,hi", PageOrigin::remote},
+                    OriginCase{"about:blank", PageOrigin::remote},
+                    // Addresses GLib parses but cannot write back.
+                    OriginCase{"ostrel:/.//x", PageOrigin::remote},
+                    OriginCase{"ostrel:/.//localhost/", PageOrigin::remote},
+                    OriginCase{std::string_view("ostrel://localhost\0/", 20), PageOrigin::remote},
+                    OriginCase{"", PageOrigin::remote}));
+
 TEST(PermissionAuthority, ChecksFromManyThreadsAgree) {
   const PermissionAuthority authority(build_access_tables());
   EXPECT_EQ(authority.scope_cache_size(), 0u);

@@ -38,7 +38,11 @@ TEST_P(BadUrl, FailsWithTheParsersDescription) {
 INSTANTIATE_TEST_SUITE_P(Urls, BadUrl,
                          testing::Values("", "://x", "http://%zz/", "no scheme at all",
                                          "http://[::1", "http://host:99999999/",
-                                         std::string_view("http://a\0b", 10)));
+                                         std::string_view("http://a\0b", 10),
+                                         // Dot segments that leave "//" at the start of
+                                         // a path without a host: no form to write back.
+                                         "ostrel:/.//x", "ostrel:/a/..//x",
+                                         "ostrel:/../..//x"));
 
 }  // namespace
 }  // namespace ostrel::config

@@ -2,31 +2,56 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace ostrel::platform {
 namespace {
 
-TEST(Channel, TheCheckSeesTheFramesOriginAndTheWindowLabel) {
-  std::vector<CommandCall> seen;
+using namespace std::string_literals;
+
+TEST(Channel, TheCheckSeesTheWholeKeyTheFramesAddressAndTheWindowLabel) {
+  std::vector<std::string> keys;
   std::vector<std::string> urls;
+  std::vector<std::string> labels;
   const CommandAnswer answer = [&](const CommandCall& call) {
-    seen.push_back(call);
+    keys.emplace_back(call.command);
     urls.emplace_back(call.page_url);
+    labels.emplace_back(call.window_label);
     return std::string("answer for ").append(call.command);
   };
-  EXPECT_EQ(answer_channel_call({"plugin:window|title", "ostrel://localhost/"}, "main",
-                                "ostrel://localhost", answer),
-            "answer for plugin:window|title");
-  answer_channel_call({"plugin:window|title", "https://example.org/"}, "main", "ostrel://localhost",
-                      answer);
-  ASSERT_EQ(seen.size(), 2U);
-  EXPECT_EQ(seen[0].origin, PageOrigin::local);
-  EXPECT_EQ(seen[0].window_label, "main");
-  EXPECT_EQ(seen[1].origin, PageOrigin::remote);
-  EXPECT_EQ(urls[1], "https://example.org/");
+  const std::string with_nul = "builtin:app/version\0evil"s;
+  EXPECT_EQ(
+      answer_channel_call({true, "builtin:window/title", "ostrel://localhost/"}, "main", answer),
+      "answer for builtin:window/title");
+  EXPECT_EQ(answer_channel_call({true, with_nul, "https://example.org/"}, "main", answer),
+            "answer for " + with_nul);
+  ASSERT_EQ(keys.size(), 2U);
+  EXPECT_EQ(keys[1], with_nul);
+  EXPECT_EQ(keys[1].size(), 24U);
+  EXPECT_EQ(urls, (std::vector<std::string>{"ostrel://localhost/", "https://example.org/"}));
+  EXPECT_EQ(labels[0], "main");
+}
+
+TEST(Channel, AMalformedCallIsAnsweredWithAnErrorAndNeverChecked) {
+  int checks = 0;
+  const CommandAnswer answer = [&](const CommandCall&) {
+    ++checks;
+    return std::string("checked");
+  };
+  const ChannelMessage cases[] = {
+      {false, std::nullopt, "ostrel://localhost/"},  // not an object
+      {false, "x", "ostrel://localhost/"},           // an array or text holding "cmd"
+      {true, std::nullopt, "ostrel://localhost/"},   // cmd missing or not a string
+      {true, std::nullopt, ""},
+  };
+  for (const auto& message : cases) {
+    EXPECT_EQ(answer_channel_call(message, "main", answer), kMalformedCall);
+  }
+  EXPECT_EQ(checks, 0);
 }
 
 TEST(Channel, WithoutACheckEveryCallIsRefused) {
-  EXPECT_EQ(answer_channel_call({"x", "ostrel://localhost/"}, "main", "ostrel://localhost", {}),
+  EXPECT_EQ(answer_channel_call({true, "x", "ostrel://localhost/"}, "main", {}),
             "Command x not allowed by ACL");
 }
 

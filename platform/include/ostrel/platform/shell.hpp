@@ -71,16 +71,12 @@ struct IconPixels {
   std::span<const std::uint8_t> rgba;
 };
 
-// Whether a page was served by the host itself (its origin is the
-// application origin) or comes from elsewhere.
-enum class PageOrigin : std::uint8_t { local, remote };
-
-// One command call of page script as the access check sees it.
+// One command call of page script as the access check sees it. Whether the
+// calling page is the host's own is the check's to decide, from `page_url`.
 struct CommandCall {
-  std::string_view command;       // the key as the page named it
+  std::string_view command;       // the key as the page named it, every byte
   std::string_view window_label;  // the window that shows the calling page
   std::string_view webview_label;
-  PageOrigin origin = PageOrigin::remote;
   std::string_view page_url;  // the calling frame's address
 };
 

@@ -1,0 +1,15 @@
+// The program whose context construction asks for more memory than the
+// machine can give: a petabyte, beyond any process's address space.
+#include <vector>
+
+#include "run_host.hpp"
+
+int main() {
+  auto plan = ostrel::host::program_plan();
+  plan.context.build = [](ostrel::assets::AssetTable table) {
+    std::vector<char> huge;
+    huge.reserve(std::size_t{1} << 50);
+    return ostrel::config::build_application_context(std::move(table));
+  };
+  ostrel::host::run_host(std::move(plan));
+}
