@@ -425,33 +425,41 @@ def print_start(program, fetch, bare):
         med(fetch, "own_load"))
 
 
+REQUEST_STEPS = [
+    ("queue", "queue", "page asks -> host receives"),
+    ("lookup", "lookup", "host: lookup"),
+    ("decode", "decode", "host: looked up -> first bytes (decode)"),
+    ("stream", "host_stream", "host: first -> last bytes handed over"),
+    ("wk 1st", "webkit_first", "WebKit: host's first bytes -> page's response"),
+    ("wk end", "webkit_last", "WebKit: host's last bytes -> page's body"),
+    ("wait", "wait", "page: request -> response"),
+    ("read", "transfer", "page: response -> body read"),
+    ("parse", "parse", "page: JSON.parse"),
+    ("norm", "normalise", "page: normalising"),
+]
+
+
+def print_request_table(title, cell):
+    print(f"  {title:24}" + "".join(f"{short:>8}" for short, _, _ in REQUEST_STEPS))
+    for name in FILES:
+        print(f"  {name:24}" + "".join(f"{cell(name, key):>8}" for _, key, _ in REQUEST_STEPS))
+
+
 def print_requests(program, fetch):
-    steps = [
-        ("page asks -> host receives", "queue"),
-        ("host: lookup", "lookup"),
-        ("host: decode (looked up -> first bytes)", "decode"),
-        ("host: first -> last bytes handed over", "host_stream"),
-        ("WebKit: host's first bytes -> page's response", "webkit_first"),
-        ("WebKit: host's last bytes -> page's body", "webkit_last"),
-        ("page: request -> response", "wait"),
-        ("page: response -> body read", "transfer"),
-        ("page: JSON.parse", "parse"),
-        ("page: normalising", "normalise"),
-    ]
-    print(f"\nper request, ms{'':29}{'program':>10}{'floor':>10}{'ratio':>8}"
-          "   (floor: the fetch floor, same file)")
-    for label, key in steps:
-        print(f"{label}")
-        for name in FILES:
-            row(f"  {name}", med(program, "requests", name, key),
-                med(fetch, "requests", name, key))
-    print(f"\nmain-thread work of loading, ms (sums over the nine files){'':0}")
+    print("\nper request, ms (floor: the fetch floor, the same file; host columns from the request trace)")
+    for short, _, label in REQUEST_STEPS:
+        print(f"  {short:8}{label}")
+    print_request_table("program", lambda n, k: fmt(med(program, "requests", n, k), 0))
+    print_request_table("floor", lambda n, k: fmt(med(fetch, "requests", n, k), 0))
+    print_request_table("ratio", lambda n, k: ratio(med(program, "requests", n, k),
+                                                    med(fetch, "requests", n, k)))
+    print(f"\nmain-thread work of loading, ms{'':14}{'program':>10}{'floor':>10}{'ratio':>8}")
     for label, key in (("JSON.parse", "parse"), ("normalising", "normalise")):
         sums = [None if any(r["requests"][n][key] is None for n in FILES)
                 else sum(r["requests"][n][key] for n in FILES) for r in program]
         floor = [None if any(r["requests"][n][key] is None for n in FILES)
                  else sum(r["requests"][n][key] for n in FILES) for r in fetch]
-        row(f"  {label}", median(sums), median(floor))
+        row(f"  {label} (sum of the nine)", median(sums), median(floor))
     row("  search preparation", med(program, "preparation"))
     row("  first list committed -> painted", med(program, "commit_to_paint"))
 

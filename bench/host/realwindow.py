@@ -78,12 +78,12 @@ def process_name(pid):
 
 
 def memory(pid):
-    """{process name: (RSS MiB, PSS MiB)} of `pid` and its descendants; a name
-    met twice is summed."""
+    """{process name: (RSS MiB, PSS MiB)} of `pid` ("host") and its
+    descendants; a name met twice is summed."""
     found = {}
     for child in descendants(pid):
         try:
-            name = process_name(child)
+            name = "host" if child == pid else process_name(child)
             with open(f"/proc/{child}/smaps_rollup") as f:
                 fields = {line.split(":")[0]: int(line.split()[1]) for line in f
                           if line.split(":")[0] in ("Rss", "Pss")}
