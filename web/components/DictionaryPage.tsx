@@ -1,6 +1,6 @@
 "use client";
 
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Icon } from "./Icon";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
@@ -12,6 +12,7 @@ import { useLoadMore } from "./useLoadMore";
 import { COPIED_FLAG_MS, entryCopyText } from "@/lib/copy-text";
 import { foldText } from "@/lib/fold";
 import { loadSources } from "@/lib/load";
+import { mark, markAfterPaint } from "@/lib/marks";
 import { type DictionaryOptionId, type LanguageOptionId } from "@/lib/options";
 import {
   TEXT_SIZE_DEFAULT,
@@ -126,6 +127,13 @@ export default function DictionaryPage() {
       }),
     [],
   );
+
+  // The first list in the document, and the frame that paints it.
+  useLayoutEffect(() => {
+    if (loading) return;
+    mark("ostrel:results-committed");
+    markAfterPaint("ostrel:results-painted");
+  }, [loading]);
 
   // 4. syncSelection: after every render, keep the selection among the visible
   // results. Queued as a microtask so the render that caused it stays as it was.
@@ -279,7 +287,11 @@ export default function DictionaryPage() {
 // The search builds its index over the entries on first use, which would make
 // the first keystroke after loading pause; build it while the page is idle.
 function warmSearch(entries: readonly DictionaryEntry[]): void {
-  const run = () => prepareSearch(entries);
+  const run = () => {
+    mark("ostrel:search-prepare-start");
+    prepareSearch(entries);
+    mark("ostrel:search-prepared");
+  };
   if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(run);
   else window.setTimeout(run, 0);
 }

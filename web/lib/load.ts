@@ -13,6 +13,7 @@
  * The callback runs once, after the last file has settled, and never after the returned cleanup has run.
  * The first entry is handed over as the selection directly: it must not go through the recent list.
  */
+import { mark } from "./marks";
 import { DICTIONARY_SOURCES, buildEntry, type DictionaryEntry, type DictionarySource } from "./sources";
 
 /** The page's fetch, reduced to what loading uses; tests pass their own. */
@@ -45,13 +46,19 @@ export async function loadSourceFile(
   const cached = entryCache.get(source.file);
   if (cached) return cached;
 
+  mark(`ostrel:fetch:${source.file}`);
   const response = await fetchFile(sourcePath(source));
+  mark(`ostrel:response:${source.file}`);
   if (response.status < 200 || response.status > 299) {
     throw new Error(`Could not load ${source.file}`);
   }
-  // json() decodes the body as UTF-8 and rejects when it is not JSON, e.g. the main document that the host
+  // The body is read as text (decoded as UTF-8) and then parsed, as json() would, so that reading and
+  // parsing can be told apart; the parse rejects when it is not JSON, e.g. the main document that the host
   // answers for a file it does not hold.
-  const records: unknown = await response.json();
+  const text = await response.text();
+  mark(`ostrel:body:${source.file}`);
+  const records: unknown = JSON.parse(text);
+  mark(`ostrel:parsed:${source.file}`);
   if (!Array.isArray(records)) {
     throw new Error(`${source.file} does not contain a JSON array`);
   }
@@ -63,6 +70,7 @@ export async function loadSourceFile(
     if (record === null) throw new Error(`${source.file} holds a null record at ${position}`);
     entries.push(buildEntry(source, record, position));
   }
+  mark(`ostrel:normalised:${source.file}`);
 
   // A second set-up of the screen may have loaded the same file meanwhile; keep handing out one list.
   const settled = entryCache.get(source.file);
@@ -83,6 +91,7 @@ export async function loadAllSources(
     loadSourceFile(source, fetchFile).catch((): readonly DictionaryEntry[] => []),
   );
   const lists = await Promise.all(pending);
+  mark("ostrel:entries-ready");
   return ([] as DictionaryEntry[]).concat(...lists);
 }
 

@@ -1,0 +1,545 @@
+"""Where the desktop program's time and memory go, in the real window.
+
+Three programs are started in turn by WebKitWebDriver on a private X display,
+several times each:
+- the bare window: GTK + WebKitGTK with a one-paragraph page (host_floor);
+- the fetch floor: the program's own start-up and scheme handler over a table
+  of a one-paragraph page that fetches the same nine data files over
+  ostrel://localhost and JSON.parses them (host_fetch_floor);
+- the program's automation build.
+For each start it reads the page's performance marks (ostrel:fetch:<file>,
+ostrel:response:, ostrel:body:, ostrel:parsed:, ostrel:normalised:,
+ostrel:entries-ready, ostrel:search-prepare-start, ostrel:search-prepared,
+ostrel:results-committed, ostrel:results-painted), the host's request trace
+(OSTREL_REQUEST_TRACE: path, received, looked up, first bytes, last bytes),
+the moment the total first reads the full record count and the next frame,
+keystroke to painted list for 1, 2, 3 and 6 characters of Latin and Myanmar
+script typed through WebDriver, and the RSS and PSS of every process after
+loading and after 200 searches. Prints medians and the ratio of each figure to
+its floor from the same run; a mark or trace the build does not write is
+shown as n/a. This is a benchmark, not a test: it asserts nothing.
+
+    python3 bench/host/breakdown_bench.py [--runs N] [--repeats K]   (OSTREL_BUILD_DIR, default build/)
+"""
+
+import argparse
+import json
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from realwindow import (FETCH_FLOOR, FLOOR, FLOOR_LOADED, PAINT, PROGRAM, ROOT, Bench,  # noqa: E402
+                        load_average, median, memory, watch)
+
+# The program's nine data files, in the order its page asks for them.
+FILES = ["cenglishtoostrel.json", "ostreltoenglish.json", "epod.json", "englishtopwo.json",
+         "thesaurus.json", "medical.json", "geo.json", "political.json", "zera.json"]
+DATA_DIR = os.path.join(ROOT, "out", "assets")
+SEARCH_BOX = 'input[aria-label="Search dictionary"]'
+LENGTHS = (1, 2, 3, 6)
+SEARCHES = 200
+
+MARKS = """
+return { origin: performance.timeOrigin,
+         marks: performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]) };
+"""
+
+# Resolves with the page's clock at the frame after the total first reads
+# `arguments[0]` results (digits only, whatever the grouping of the locale).
+LIST_SHOWN = """
+const done = arguments[arguments.length - 1];
+const want = arguments[0];
+const shown = () => {
+  const text = document.querySelector('.result-total')?.textContent ?? '';
+  return text.endsWith(' results') && text.replace(/\\D/g, '') === want;
+};
+const after = () => requestAnimationFrame(() => setTimeout(
+    () => done(performance.timeOrigin + performance.now()), 0));
+if (shown()) after();
+else {
+  const observer = new MutationObserver(() => { if (shown()) { observer.disconnect(); after(); } });
+  observer.observe(document, { subtree: true, childList: true, characterData: true });
+}
+"""
+
+# Resolves once the named mark exists, or after `arguments[1]` ms without it.
+MARK_SEEN = """
+const done = arguments[arguments.length - 1];
+const limit = performance.now() + arguments[1];
+const tick = () => {
+  if (performance.getEntriesByName(arguments[0], 'mark').length) done(true);
+  else if (performance.now() > limit) done(false);
+  else setTimeout(tick, 20);
+};
+tick();
+"""
+
+# Keystroke timing. The start is the key event's own timeStamp (keydown, or
+# beforeinput for a character typed without a key of its own); the end is the
+# frame after the first change of the list's DOM (its total or its cards).
+KEY_WATCH = """
+const bench = window.__bench = { state: null };
+const start = (event) => {
+  const state = bench.state;
+  if (state && state.key === undefined) { state.key = event.timeStamp; state.keyNow = performance.now(); }
+};
+addEventListener('keydown', start, true);
+addEventListener('beforeinput', start, true);
+new MutationObserver(() => {
+  const state = bench.state;
+  if (!state || state.key === undefined || state.changed !== undefined) return;
+  state.changed = performance.now();
+  requestAnimationFrame(() => setTimeout(() => { state.painted = performance.now(); }, 0));
+}).observe(document.querySelector('.results-pane'), { subtree: true, childList: true, characterData: true });
+"""
+
+# Resolves once the list has not changed for `arguments[0]` ms.
+SETTLED = """
+const done = arguments[arguments.length - 1];
+const quiet = arguments[0];
+let last = performance.now();
+const observer = new MutationObserver(() => { last = performance.now(); });
+observer.observe(document.querySelector('.results-pane'), { subtree: true, childList: true, characterData: true });
+const tick = () => {
+  if (performance.now() - last >= quiet) { observer.disconnect(); done(true); } else setTimeout(tick, 20);
+};
+tick();
+"""
+
+KEY_RESULT = """
+const done = arguments[arguments.length - 1];
+const limit = performance.now() + arguments[0];
+const tick = () => {
+  const state = window.__bench.state;
+  if (state.painted !== undefined || performance.now() > limit) done(state); else setTimeout(tick, 5);
+};
+tick();
+"""
+
+# `arguments[0]` searches through the page's own input handler, one after
+# another, each waiting for the list to change (or 3 s) and the next frame.
+SEARCH_MANY = """
+const done = arguments[arguments.length - 1];
+const queries = arguments[0];
+const box = document.querySelector(arguments[1]);
+const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+const pane = document.querySelector('.results-pane');
+const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+const changed = () => new Promise((resolve) => {
+  const observer = new MutationObserver(() => { observer.disconnect(); clearTimeout(timer); resolve(); });
+  const timer = setTimeout(() => { observer.disconnect(); resolve(); }, 3000);
+  observer.observe(pane, { subtree: true, childList: true, characterData: true });
+});
+(async () => {
+  for (const query of queries) {
+    const change = changed();
+    setValue.call(box, query);
+    box.dispatchEvent(new Event('input', { bubbles: true }));
+    await change;
+    await frame();
+  }
+  done(queries.length);
+})();
+"""
+
+
+def is_myanmar(text):
+    return any("\u1000" <= ch <= "\u109f" for ch in text)
+
+
+def candidate_words():
+    """Words of the data to build queries from: Latin headwords and Myanmar
+    script values, each at least six characters long, spread over the file."""
+    with open(os.path.join(DATA_DIR, "cenglishtoostrel.json"), encoding="utf-8") as f:
+        english = json.load(f)
+    with open(os.path.join(DATA_DIR, "englishtopwo.json"), encoding="utf-8") as f:
+        pwo = json.load(f)
+    latin = [r["word"] for r in english
+             if isinstance(r.get("word"), str) and r["word"].isascii() and r["word"].isalpha()
+             and len(r["word"]) >= 6]
+    myanmar = [r["myanmar"].strip() for r in pwo
+               if isinstance(r.get("myanmar"), str) and is_myanmar(r["myanmar"])
+               and " " not in r["myanmar"].strip() and len(r["myanmar"].strip()) >= 6]
+    step_l, step_m = max(1, len(latin) // 97), max(1, len(myanmar) // 89)
+    return {"Latin": latin[::step_l], "Myanmar": myanmar[::step_m]}
+
+
+def record_count():
+    total = 0
+    for name in FILES:
+        with open(os.path.join(DATA_DIR, name), encoding="utf-8") as f:
+            total += len(json.load(f))
+    return total
+
+
+class Trace:
+    """The host's request trace, one file for the whole run; each start reads
+    the lines written since it began."""
+
+    def __init__(self):
+        handle, self.path = tempfile.mkstemp(prefix="ostrel-trace-", suffix=".tsv")
+        os.close(handle)
+        self.offset = 0
+
+    def mark(self):
+        self.offset = os.path.getsize(self.path)
+
+    def since_mark(self):
+        found = {}
+        with open(self.path, encoding="utf-8", errors="replace") as f:
+            f.seek(self.offset)
+            for line in f.read().splitlines():
+                fields = line.split("\t")
+                if len(fields) < 5:
+                    continue
+                try:
+                    times = [float(v) for v in fields[1:5]]
+                except ValueError:
+                    continue
+                found[os.path.basename(fields[0])] = dict(zip(
+                    ("received", "looked_up", "first_bytes", "last_bytes"), times))
+        return found
+
+
+def page_marks(session):
+    got = session.script(MARKS)
+    return {name: got["origin"] + at for name, at in got["marks"]}
+
+
+def diff(later, earlier):
+    return None if later is None or earlier is None else later - earlier
+
+
+def request_figures(marks, trace, started):
+    """Per data file: when things happened (ms from process start) and how
+    long each step took (ms)."""
+    out = {}
+    for name in FILES:
+        m = {k: marks.get(f"ostrel:{k}:{name}") for k in
+             ("fetch", "response", "body", "parsed", "normalised")}
+        t = trace.get(name, {})
+        out[name] = {
+            "answered": diff(m["response"], started),
+            "read": diff(m["body"], started),
+            "wait": diff(m["response"], m["fetch"]),
+            "transfer": diff(m["body"], m["response"]),
+            "parse": diff(m["parsed"], m["body"]),
+            "normalise": diff(m["normalised"], m["parsed"]),
+            "queue": diff(t.get("received"), m["fetch"]),
+            "lookup": diff(t.get("looked_up"), t.get("received")),
+            "decode": diff(t.get("first_bytes"), t.get("looked_up")),
+            "host_stream": diff(t.get("last_bytes"), t.get("first_bytes")),
+            "webkit_first": diff(m["response"], t.get("first_bytes")),
+            "webkit_last": diff(m["body"], t.get("last_bytes")),
+        }
+    return out
+
+
+def load_figures(session, marks, trace):
+    s = session.started
+    return {
+        "navigation": diff(session.origin, s),
+        "requests_sent": diff(max((marks[f"ostrel:fetch:{f}"] for f in FILES
+                                   if f"ostrel:fetch:{f}" in marks), default=None), s),
+        "entries_ready": diff(marks.get("ostrel:entries-ready"), s),
+        "prepare_start": diff(marks.get("ostrel:search-prepare-start"), s),
+        "prepared": diff(marks.get("ostrel:search-prepared"), s),
+        "committed": diff(marks.get("ostrel:results-committed"), s),
+        "painted": diff(marks.get("ostrel:results-painted"), s),
+        "own_load_painted": diff(marks.get("ostrel:results-painted"), session.origin),
+        "own_load_ready": diff(marks.get("ostrel:entries-ready"), session.origin),
+        "preparation": diff(marks.get("ostrel:search-prepared"),
+                            marks.get("ostrel:search-prepare-start")),
+        "commit_to_paint": diff(marks.get("ostrel:results-painted"),
+                                marks.get("ostrel:results-committed")),
+        "requests": request_figures(marks, trace, s),
+    }
+
+
+def measure_bare(bench):
+    session = bench.session(FLOOR)
+    try:
+        paint = watch(session, PAINT)
+        watch(session, FLOOR_LOADED)
+        time.sleep(0.5)
+        return {"paint": paint - session.started, "memory": memory(session.pid)}
+    finally:
+        bench.end(session)
+
+
+def measure_fetch_floor(bench, trace):
+    trace.mark()
+    session = bench.session(FETCH_FLOOR)
+    try:
+        paint = watch(session, PAINT)
+        loaded = watch(session, FLOOR_LOADED)
+        session.origin = session.script("return performance.timeOrigin;")
+        time.sleep(0.5)
+        figures = load_figures(session, page_marks(session), trace.since_mark())
+        figures.update(paint=paint - session.started, loaded=loaded - session.started,
+                       own_load=loaded - session.origin, memory=memory(session.pid))
+        return figures
+    finally:
+        bench.end(session)
+
+
+def search_box(session):
+    found = session.call("POST", "/element", {"using": "css selector", "value": SEARCH_BOX})
+    return next(iter(found.values()))
+
+
+def type_text(session, element, text):
+    session.call("POST", f"/element/{element}/value", {"text": text})
+
+
+def clear_and_type(session, element, text):
+    session.script("document.querySelector('.clear-search')?.click();")
+    session.async_script(SETTLED, 150)
+    if text:
+        type_text(session, element, text)
+    session.async_script(SETTLED, 300)
+
+
+def keystroke(session, element, query):
+    """ms from the last key's event to the frame after the list changed, or
+    None when the list did not change within 10 s."""
+    chars = list(query)
+    clear_and_type(session, element, "".join(chars[:-1]))
+    session.script("window.__bench.state = {};")
+    type_text(session, element, chars[-1])
+    state = session.async_script(KEY_RESULT, 10000)
+    if state.get("painted") is None or state.get("key") is None:
+        return None
+    key = state["key"]
+    # An engine that stamps events with the epoch rather than the page's clock.
+    if abs(key - state["keyNow"]) > 60000:
+        key = state["keyNow"]
+    return state["painted"] - key
+
+
+def choose_queries(session, element, words):
+    """For each script and length, the first candidate whose last character
+    changes the list, so that there is a change to wait for."""
+    chosen = {}
+    for script, candidates in words.items():
+        for length in LENGTHS:
+            for word in candidates:
+                query = "".join(list(word)[:length])
+                if keystroke(session, element, query) is not None:
+                    chosen[(script, length)] = query
+                    break
+    return chosen
+
+
+def many_queries(words):
+    queries = []
+    while len(queries) < SEARCHES:
+        for script in words:
+            word = words[script][len(queries) % len(words[script])]
+            queries.append("".join(list(word)[:1 + len(queries) % 6]))
+    return queries[:SEARCHES]
+
+
+def measure_program(bench, trace, total, words, queries, repeats):
+    trace.mark()
+    session = bench.session(PROGRAM)
+    try:
+        paint = watch(session, PAINT)
+        shown = session.async_script(LIST_SHOWN, str(total))
+        session.origin = session.script("return performance.timeOrigin;")
+        session.async_script(MARK_SEEN, "ostrel:search-prepared", 30000)
+        time.sleep(1.0)
+        figures = load_figures(session, page_marks(session), trace.since_mark())
+        figures.update(paint=paint - session.started, shown=diff(shown, session.started),
+                       memory=memory(session.pid))
+
+        session.script(KEY_WATCH)
+        element = search_box(session)
+        # The first keystroke of each query is kept apart: it may pay for the
+        # first use of a search language.
+        if queries is None:
+            queries = choose_queries(session, element, words)
+            figures["keys_first"] = {}
+        else:
+            figures["keys_first"] = {k: keystroke(session, element, q) for k, q in queries.items()}
+        figures["keys"] = {k: [keystroke(session, element, q) for _ in range(repeats)]
+                           for k, q in queries.items()}
+
+        session.async_script(SEARCH_MANY, many_queries(words), SEARCH_BOX)
+        time.sleep(1.0)
+        figures["memory_searched"] = memory(session.pid)
+        return figures, queries
+    finally:
+        bench.end(session)
+
+
+# Printing.
+
+def fmt(value, digits=1):
+    return "n/a" if value is None else f"{value:.{digits}f}"
+
+
+def ratio(value, floor):
+    return "n/a" if value is None or not floor else f"{value / floor:.2f}"
+
+
+def med(runs, *path):
+    def pick(run):
+        for key in path:
+            run = run.get(key) if isinstance(run, dict) else None
+        return run
+    return median(pick(r) for r in runs)
+
+
+def row(label, value, floor=None, width=44):
+    print(f"{label:{width}}{fmt(value):>10}{fmt(floor):>10}{ratio(value, floor):>8}")
+
+
+def print_start(program, fetch, bare):
+    bare_paint = med(bare, "paint")
+    print(f"\nfrom process start, ms{'':22}{'program':>10}{'floor':>10}{'ratio':>8}")
+    print("  (floor: the bare window's first paint; for the steps of loading, the fetch floor's)")
+    row("first contentful paint (bare window)", med(program, "paint"), bare_paint)
+    row("first contentful paint (fetch floor)", med(program, "paint"), med(fetch, "paint"))
+    row("navigation start", med(program, "navigation"), med(fetch, "navigation"))
+    row("all nine requests sent", med(program, "requests_sent"), med(fetch, "requests_sent"))
+    for name in FILES:
+        row(f"  {name} answered", med(program, "requests", name, "answered"),
+            med(fetch, "requests", name, "answered"))
+    for name in FILES:
+        row(f"  {name} body read", med(program, "requests", name, "read"),
+            med(fetch, "requests", name, "read"))
+    row("entries ready (floor: all nine parsed)", med(program, "entries_ready"),
+        med(fetch, "entries_ready"))
+    row("search preparation starts", med(program, "prepare_start"))
+    row("search preparation ends", med(program, "prepared"))
+    row("first list committed", med(program, "committed"))
+    row("first list painted (mark)", med(program, "painted"), bare_paint)
+    row("total shown + next frame (page watched)", med(program, "shown"), bare_paint)
+    print(f"\npage's own load, ms from navigation start{'':3}{'program':>10}{'floor':>10}{'ratio':>8}")
+    row("to the first list painted / floor: all parsed", med(program, "own_load_painted"),
+        med(fetch, "own_load"))
+    row("to the entries ready / floor: all parsed", med(program, "own_load_ready"),
+        med(fetch, "own_load"))
+
+
+REQUEST_STEPS = [
+    ("queue", "queue", "page asks -> host receives"),
+    ("lookup", "lookup", "host: lookup"),
+    ("decode", "decode", "host: looked up -> first bytes (decode)"),
+    ("stream", "host_stream", "host: first -> last bytes handed over"),
+    ("wk 1st", "webkit_first", "WebKit: host's first bytes -> page's response"),
+    ("wk end", "webkit_last", "WebKit: host's last bytes -> page's body"),
+    ("wait", "wait", "page: request -> response"),
+    ("read", "transfer", "page: response -> body read"),
+    ("parse", "parse", "page: JSON.parse"),
+    ("norm", "normalise", "page: normalising"),
+]
+
+
+def print_request_table(title, cell):
+    print(f"  {title:24}" + "".join(f"{short:>8}" for short, _, _ in REQUEST_STEPS))
+    for name in FILES:
+        print(f"  {name:24}" + "".join(f"{cell(name, key):>8}" for _, key, _ in REQUEST_STEPS))
+
+
+def print_requests(program, fetch):
+    print("\nper request, ms (floor: the fetch floor, the same file; host columns from the request trace)")
+    for short, _, label in REQUEST_STEPS:
+        print(f"  {short:8}{label}")
+    print_request_table("program", lambda n, k: fmt(med(program, "requests", n, k), 0))
+    print_request_table("floor", lambda n, k: fmt(med(fetch, "requests", n, k), 0))
+    print_request_table("ratio", lambda n, k: ratio(med(program, "requests", n, k),
+                                                    med(fetch, "requests", n, k)))
+    print(f"\nmain-thread work of loading, ms{'':14}{'program':>10}{'floor':>10}{'ratio':>8}")
+    for label, key in (("JSON.parse", "parse"), ("normalising", "normalise")):
+        sums = [None if any(r["requests"][n][key] is None for n in FILES)
+                else sum(r["requests"][n][key] for n in FILES) for r in program]
+        floor = [None if any(r["requests"][n][key] is None for n in FILES)
+                 else sum(r["requests"][n][key] for n in FILES) for r in fetch]
+        row(f"  {label} (sum of the nine)", median(sums), median(floor))
+    row("  search preparation", med(program, "preparation"))
+    row("  first list committed -> painted", med(program, "commit_to_paint"))
+
+
+def print_keys(program, queries):
+    print(f"\nkeystroke -> list painted, ms{'':15}{'median':>10}{'min':>10}{'max':>8}"
+          f"{'first':>8}   query")
+    print("  (first: the first keystroke of the query in a start, not in the median)")
+    for (script, length), query in sorted(queries.items()):
+        times = [t for r in program for t in r["keys"].get((script, length), []) if t is not None]
+        lo = min(times) if times else None
+        hi = max(times) if times else None
+        first = median(r["keys_first"].get((script, length)) for r in program)
+        label = f"  {script}, {length} character{'s' if length > 1 else ''} (n={len(times)})"
+        print(f"{label:44}{fmt(median(times)):>10}{fmt(lo):>10}{fmt(hi):>8}{fmt(first):>8}"
+              f"   {query!r}")
+
+
+def print_memory(program, fetch, bare):
+    columns = [("program, loaded", program, "memory"),
+               ("program, 200 searches", program, "memory_searched"),
+               ("fetch floor", fetch, "memory"), ("bare window", bare, "memory")]
+    names = []
+    for _, runs, key in columns:
+        for r in runs:
+            names += [n for n in r[key] if n not in names]
+    print("\nmemory, MiB (RSS / PSS, medians)")
+    print(f"{'':26}" + "".join(f"{label:>24}" for label, _, _ in columns))
+
+    def cell(runs, key, name):
+        rss = median(r[key][name][0] for r in runs if name in r[key])
+        pss = median(r[key][name][1] for r in runs if name in r[key])
+        return f"{fmt(rss) + ' / ' + fmt(pss):>24}"
+
+    for name in names:
+        print(f"  {name[:24]:24}" + "".join(cell(runs, key, name) for _, runs, key in columns))
+    totals, line = [], f"  {'all processes':24}"
+    for _, runs, key in columns:
+        rss = median(sum(v[0] for v in r[key].values()) for r in runs)
+        pss = median(sum(v[1] for v in r[key].values()) for r in runs)
+        totals.append(pss)
+        line += f"{fmt(rss) + ' / ' + fmt(pss):>24}"
+    print(line)
+    print(f"  PSS of all processes, program loaded / bare window: {ratio(totals[0], totals[3])};"
+          f" after 200 searches / bare window: {ratio(totals[1], totals[3])}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--repeats", type=int, default=3, help="keystrokes per query and run")
+    args = parser.parse_args()
+    total = record_count()
+    words = candidate_words()
+    trace = Trace()
+    print(f"load average at the start: {load_average()}")
+    bench = Bench(OSTREL_REQUEST_TRACE=trace.path)
+    program, fetch, bare = [], [], []
+    queries = None
+    try:
+        for run in range(args.runs):
+            bare.append(measure_bare(bench))
+            fetch.append(measure_fetch_floor(bench, trace))
+            figures, queries = measure_program(bench, trace, total, words, queries, args.repeats)
+            program.append(figures)
+            print(f"run {run + 1} of {args.runs} done, load average {load_average()}",
+                  file=sys.stderr)
+    finally:
+        bench.close()
+        os.unlink(trace.path)
+
+    print(f"runs: {args.runs} of each program, medians; process start from /proc (10 ms ticks);"
+          f" {total} records; load average at the end: {load_average()}")
+    if not any(r["requests"][FILES[0]]["lookup"] is not None for r in program):
+        print("host request trace: none written (n/a)")
+    print_start(program, fetch, bare)
+    print_requests(program, fetch)
+    print_keys(program, queries)
+    print_memory(program, fetch, bare)
+
+
+if __name__ == "__main__":
+    main()
