@@ -1,0 +1,27 @@
+/**
+ * Named moments of start-up, left as performance marks so that a benchmark in
+ * the real window can read them back with performance.getEntriesByType("mark").
+ * The names are a fixed contract with that benchmark. Where the page has no
+ * performance marks (some test environments), nothing is recorded.
+ */
+export type LoadStep = "fetch" | "response" | "body" | "parsed" | "normalised";
+
+export type PageMoment =
+  | "entries-ready"
+  | "results-committed"
+  | "results-painted"
+  | "search-prepare-start"
+  | "search-prepared";
+
+function mark(name: string): void {
+  if (typeof performance !== "undefined" && typeof performance.mark === "function") performance.mark(name);
+}
+
+/** One step of loading one data file, e.g. "ostrel:parsed:thesaurus.json". */
+export function markFile(step: LoadStep, file: string): void {
+  mark(`ostrel:${step}:${file}`);
+}
+
+export function markMoment(moment: PageMoment): void {
+  mark(`ostrel:${moment}`);
+}
