@@ -27,11 +27,14 @@ from startup_bench import PROGRAM, browser_pid, started_ms, watch  # noqa: E402
 
 MARKS = "return performance.getEntriesByType('mark').map((m) => [m.name, performance.timeOrigin + m.startTime]);"
 
+# With marks, loading has settled when the search is prepared; a page
+# without them (an older build) when the skeletons are gone.
 SETTLED = """
-const names = new Set(performance.getEntriesByType('mark').map((m) => m.name));
-return names.has('ostrel:search-prepared') || (!document.querySelector('.result-skeleton')
-    && document.readyState === 'complete' && !names.has('ostrel:results-committed'))
-    ? performance.timeOrigin + performance.now() : null;
+const names = performance.getEntriesByType('mark').map((m) => m.name);
+const settled = names.some((n) => n.startsWith('ostrel:'))
+    ? names.includes('ostrel:search-prepared')
+    : document.readyState === 'complete' && !document.querySelector('.result-skeleton');
+return settled ? performance.timeOrigin + performance.now() : null;
 """
 
 # Sets the search text the way typing does (React reads the native setter),
@@ -76,6 +79,7 @@ def run_once(driver, keys):
         pid = browser_pid(driver, PROGRAM)
         start = started_ms(pid)
         watch(session, SETTLED)
+        time.sleep(1.0)
         marks = {name: at - start for name, at in session.script(MARKS)}
         times = {}
         for script, word in QUERIES.items():
@@ -117,6 +121,10 @@ def main():
     for name in names:
         values = [m[name] for m in all_marks if name in m]
         print(f"  {name:44}{statistics.median(values):9.1f}")
+    for m in all_marks:
+        order = [n for n in ("ostrel:entries-ready", "ostrel:results-committed", "ostrel:results-painted",
+                             "ostrel:search-prepare-start", "ostrel:search-prepared") if n in m]
+        print("  run: " + ", ".join(f"{n.split(':', 1)[1]} {m[n]:.0f}" for n in order))
     print(f"keystroke -> list painted, ms (median of {args.runs} x {args.keys}; min, max)")
     for (script, length), samples in all_times.items():
         if samples:
