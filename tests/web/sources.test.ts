@@ -24,6 +24,14 @@ describe("cleanValue", () => {
   );
 
   it.each([
+    ["blank at both ends", " a" + " ".repeat(40_000) + "b ", "a" + " ".repeat(40_000) + "b"],
+    ["line breaks at both ends", "\n" + "x\t".repeat(40_000) + "\n", "x\t".repeat(39_999) + "x"],
+    ["blank at the start only", " " + "a ".repeat(40_000), "a ".repeat(39_999) + "a"],
+  ])("keeps a long inner run of white space and cuts only the ends (%s)", (_name, value, expected) => {
+    expect(cleanValue(value)).toBe(expected);
+  });
+
+  it.each([
     ["U+0085", "\u0085"],
     ["U+200B", "\u200B"],
     ["U+200C", "\u200C"],
@@ -44,6 +52,11 @@ describe("cleanValue", () => {
     ["larger integer", 40213, "40213"],
     ["negative zero", -0, "0"],
     ["huge integer, digits not exponent", 1e21, "1000000000000000000000"],
+    ["huge integer, shortest digits, not its binary value", 1e23, "100000000000000000000000"],
+    ["huge integer with several digits", 1.2345e25, "12345000000000000000000000"],
+    ["negative huge integer", -3.5e22, "-35000000000000000000000"],
+    ["largest number", Number.MAX_VALUE, "17976931348623157" + "0".repeat(292)],
+    ["integer just below 1e21", 999999999999999900000, "999999999999999900000"],
     ["fraction", 2.5, "2.5"],
     ["true", true, "true"],
     ["false", false, "false"],

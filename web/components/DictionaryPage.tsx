@@ -1,6 +1,6 @@
 "use client";
 
-import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { Icon } from "./Icon";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
@@ -12,7 +12,7 @@ import { useLoadMore } from "./useLoadMore";
 import { COPIED_FLAG_MS, entryCopyText } from "@/lib/copy-text";
 import { foldText } from "@/lib/fold";
 import { loadSources } from "@/lib/load";
-import { mark, markAfterPaint } from "@/lib/marks";
+import { markMoment } from "@/lib/marks";
 import { type DictionaryOptionId, type LanguageOptionId } from "@/lib/options";
 import {
   TEXT_SIZE_DEFAULT,
@@ -29,7 +29,7 @@ import {
   RESULT_PAGE_SIZE,
   computeResults,
   growVisibleCount,
-  prepareSearch,
+  prepareSearchInSlices,
   type ViewMode,
 } from "@/lib/search";
 import { selectionToSync } from "@/lib/selection";
@@ -123,17 +123,24 @@ export default function DictionaryPage() {
         setEntries(loaded.entries);
         setSelectedEntry(loaded.selectedEntry);
         setLoading(false);
-        warmSearch(loaded.entries);
       }),
     [],
   );
 
-  // The first list in the document, and the frame that paints it.
-  useLayoutEffect(() => {
+  // 3a. Once the first results are on screen, the search builds its index in
+  // short slices, so that neither that first list nor a keystroke waits for it.
+  const resultsShown = useRef(false);
+  useEffect(() => {
     if (loading) return;
-    mark("ostrel:results-committed");
-    markAfterPaint("ostrel:results-painted");
-  }, [loading]);
+    if (!resultsShown.current) {
+      resultsShown.current = true;
+      markMoment("results-committed");
+    }
+    return afterNextPaint(() => {
+      markMoment("results-painted");
+      return prepareSearchInSlices(entries);
+    });
+  }, [loading, entries]);
 
   // 4. syncSelection: after every render, keep the selection among the visible
   // results. Queued as a microtask so the render that caused it stays as it was.
@@ -284,14 +291,27 @@ export default function DictionaryPage() {
   );
 }
 
-// The search builds its index over the entries on first use, which would make
-// the first keystroke after loading pause; build it while the page is idle.
-function warmSearch(entries: readonly DictionaryEntry[]): void {
-  const run = () => {
-    mark("ostrel:search-prepare-start");
-    prepareSearch(entries);
-    mark("ostrel:search-prepared");
+/**
+ * Runs `then` once the next frame has been painted: a frame callback runs just
+ * before the paint, and a zero timeout from there runs after it. Returns the
+ * cleanup, which also stops whatever `then` started.
+ */
+function afterNextPaint(then: () => () => void): () => void {
+  let stop: (() => void) | undefined;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = (run: () => void) =>
+    typeof window.requestAnimationFrame === "function" ? window.requestAnimationFrame(run) : undefined;
+  const afterFrame = () => {
+    timer = setTimeout(() => {
+      timer = undefined;
+      stop = then();
+    }, 0);
   };
-  if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(run);
-  else window.setTimeout(run, 0);
+  const id = frame(afterFrame);
+  if (id === undefined) afterFrame();
+  return () => {
+    if (id !== undefined) window.cancelAnimationFrame(id);
+    if (timer !== undefined) clearTimeout(timer);
+    stop?.();
+  };
 }

@@ -17,19 +17,62 @@ const COMMON_PAIR = "\u102C\u103A";
  */
 const LOCALE_SENSITIVE = /[IJ\u00CC\u00CD\u0128\u012E\u0130\u0307]/;
 
-/** Anything beyond Latin-1. Text in Latin-1 alone is already in NFC and holds no Myanmar pair. */
-const BEYOND_LATIN1 = /[^\u0000-\u00FF]/;
-
-export function foldText(text: string): string {
-  let composed = text;
-  // Both steps are skipped where they cannot change anything: most of the
-  // page's English text, and Myanmar text without the Sgaw pair.
-  if (BEYOND_LATIN1.test(text)) {
-    composed = text.normalize("NFC");
-    if (composed.includes(SGAW_PAIR)) composed = composed.replaceAll(SGAW_PAIR, COMMON_PAIR);
-  }
+function lower(text: string): string {
   // No locale argument on purpose: the page folds in the user's own locale,
   // so a Turkish user's capital I matches their dotless i.
-  const lowered = LOCALE_SENSITIVE.test(composed) ? composed.toLocaleLowerCase() : composed.toLowerCase();
-  return lowered.trim();
+  return LOCALE_SENSITIVE.test(text) ? text.toLocaleLowerCase() : text.toLowerCase();
+}
+
+/** Every step in full, for text with characters beyond Latin-1 and the Myanmar block. */
+function foldFully(text: string): string {
+  let composed = text.normalize("NFC");
+  if (composed.includes(SGAW_PAIR)) composed = composed.replaceAll(SGAW_PAIR, COMMON_PAIR);
+  return lower(composed).trim();
+}
+
+/** The Myanmar marks with a combining class: dot below, virama, asat, and U+108D. */
+function isOrderedMark(code: number): boolean {
+  return code === 0x1037 || code === 0x1039 || code === 0x103a || code === 0x108d;
+}
+
+/** The white space of trim() that can stand in Latin-1 text. */
+function isLatin1Space(code: number): boolean {
+  return (code >= 0x09 && code <= 0x0d) || code === 0x20 || code === 0xa0;
+}
+
+/**
+ * Nearly every text of the page is Latin-1 or Myanmar script, where each step
+ * can be told in advance to change nothing: Latin-1 is already composed, and
+ * within the Myanmar block composition only joins U+1025 U+102E and
+ * reordering only touches two marks with a combining class side by side;
+ * neither has letter case. One pass over such a text finds which steps it
+ * needs, and a text that needs none is returned as it is (no copy, and the
+ * web view's lower-casing of two-byte text is slow even where it changes
+ * nothing). Anything else takes every step.
+ */
+export function foldText(text: string): string {
+  let cased = false;
+  let pair = false;
+  let previous = 0;
+  for (let k = 0; k < text.length; k++) {
+    const code = text.charCodeAt(k);
+    if (code < 0x100) {
+      // A to Z, and the Latin-1 capitals À to Þ but for the multiplication sign.
+      if ((code >= 0x41 && code <= 0x5a) || (code >= 0xc0 && code <= 0xde && code !== 0xd7)) cased = true;
+    } else if (code >= 0x1000 && code < 0x10a0) {
+      if ((isOrderedMark(code) && isOrderedMark(previous)) || (code === 0x102e && previous === 0x1025)) {
+        return foldFully(text);
+      }
+      if (code === 0x103a && previous === 0x1065) pair = true;
+    } else {
+      return foldFully(text);
+    }
+    previous = code;
+  }
+  let folded = pair ? text.replaceAll(SGAW_PAIR, COMMON_PAIR) : text;
+  if (cased) folded = lower(folded);
+  const last = folded.length - 1;
+  return last >= 0 && (isLatin1Space(folded.charCodeAt(0)) || isLatin1Space(folded.charCodeAt(last)))
+    ? folded.trim()
+    : folded;
 }

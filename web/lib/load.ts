@@ -13,7 +13,7 @@
  * The callback runs once, after the last file has settled, and never after the returned cleanup has run.
  * The first entry is handed over as the selection directly: it must not go through the recent list.
  */
-import { mark } from "./marks";
+import { markFile, markMoment } from "./marks";
 import { DICTIONARY_SOURCES, buildEntry, type DictionaryEntry, type DictionarySource } from "./sources";
 
 /** The page's fetch, reduced to what loading uses; tests pass their own. */
@@ -34,6 +34,28 @@ export function sourcePath(source: DictionarySource): string {
   return `/assets/${source.file}`;
 }
 
+async function bodyRecords(response: Response, file: string): Promise<unknown[]> {
+  const text = await response.text();
+  markFile("body", file);
+  const records: unknown = JSON.parse(text);
+  markFile("parsed", file);
+  if (!Array.isArray(records)) {
+    throw new Error(`${file} does not contain a JSON array`);
+  }
+  return records;
+}
+
+/** Every element of a file as an entry, in array order; a null element costs the whole file. */
+function buildEntries(source: DictionarySource, records: readonly unknown[]): DictionaryEntry[] {
+  const entries = new Array<DictionaryEntry>(records.length);
+  for (let position = 0; position < records.length; position += 1) {
+    const record: unknown = records[position];
+    if (record === null) throw new Error(`${source.file} holds a null record at ${position}`);
+    entries[position] = buildEntry(source, record, position);
+  }
+  return entries;
+}
+
 /**
  * One dictionary's entries, from the cache or from its file. Rejects with an `Error` whose message says why;
  * the caller drops it. Only the status decides whether the body is read: the content type and headers are
@@ -46,31 +68,18 @@ export async function loadSourceFile(
   const cached = entryCache.get(source.file);
   if (cached) return cached;
 
-  mark(`ostrel:fetch:${source.file}`);
+  const { file } = source;
+  markFile("fetch", file);
   const response = await fetchFile(sourcePath(source));
-  mark(`ostrel:response:${source.file}`);
+  markFile("response", file);
   if (response.status < 200 || response.status > 299) {
-    throw new Error(`Could not load ${source.file}`);
+    throw new Error(`Could not load ${file}`);
   }
-  // The body is read as text (decoded as UTF-8) and then parsed, as json() would, so that reading and
-  // parsing can be told apart; the parse rejects when it is not JSON, e.g. the main document that the host
-  // answers for a file it does not hold.
-  const text = await response.text();
-  mark(`ostrel:body:${source.file}`);
-  const records: unknown = JSON.parse(text);
-  mark(`ostrel:parsed:${source.file}`);
-  if (!Array.isArray(records)) {
-    throw new Error(`${source.file} does not contain a JSON array`);
-  }
-
-  const entries: DictionaryEntry[] = [];
-  for (let position = 0; position < records.length; position += 1) {
-    const record: unknown = records[position];
-    // A null element cannot be read as a record, and one bad element costs the whole file.
-    if (record === null) throw new Error(`${source.file} holds a null record at ${position}`);
-    entries.push(buildEntry(source, record, position));
-  }
-  mark(`ostrel:normalised:${source.file}`);
+  // text() decodes the body as UTF-8 whatever the headers say; JSON.parse then rejects what is not JSON,
+  // e.g. the main document that the host answers for a file it does not hold. The same as json(), with the
+  // moment the body is in hand told apart from the parse.
+  const entries = buildEntries(source, await bodyRecords(response, file));
+  markFile("normalised", file);
 
   // A second set-up of the screen may have loaded the same file meanwhile; keep handing out one list.
   const settled = entryCache.get(source.file);
@@ -91,7 +100,6 @@ export async function loadAllSources(
     loadSourceFile(source, fetchFile).catch((): readonly DictionaryEntry[] => []),
   );
   const lists = await Promise.all(pending);
-  mark("ostrel:entries-ready");
   return ([] as DictionaryEntry[]).concat(...lists);
 }
 
@@ -114,6 +122,7 @@ export function loadSources(
   let cancelled = false;
   void loadAllSources(fetchFile).then((entries) => {
     if (cancelled) return;
+    markMoment("entries-ready");
     deliver({ entries, selectedEntry: entries[0] ?? null });
   });
   return () => {

@@ -1,14 +1,27 @@
 /**
- * Named moments of loading and the first list, for the real-window benchmark to read back with
- * `performance.getEntriesByType("mark")`. A page without the Performance API (jsdom, an old engine) simply
- * records nothing.
+ * Named moments of start-up, left as performance marks so that a benchmark in
+ * the real window can read them back with performance.getEntriesByType("mark").
+ * The names are a fixed contract with that benchmark. Where the page has no
+ * performance marks (some test environments), nothing is recorded.
  */
-export function mark(name: string): void {
+export type LoadStep = "fetch" | "response" | "body" | "parsed" | "normalised";
+
+export type PageMoment =
+  | "entries-ready"
+  | "results-committed"
+  | "results-painted"
+  | "search-prepare-start"
+  | "search-prepared";
+
+function mark(name: string): void {
   if (typeof performance !== "undefined" && typeof performance.mark === "function") performance.mark(name);
 }
 
-/** Marks `name` once the next frame has been drawn: a task queued from the frame's callback runs after it. */
-export function markAfterPaint(name: string): void {
-  if (typeof requestAnimationFrame !== "function") return;
-  requestAnimationFrame(() => setTimeout(() => mark(name), 0));
+/** One step of loading one data file, e.g. "ostrel:parsed:thesaurus.json". */
+export function markFile(step: LoadStep, file: string): void {
+  mark(`ostrel:${step}:${file}`);
+}
+
+export function markMoment(moment: PageMoment): void {
+  mark(`ostrel:${moment}`);
 }

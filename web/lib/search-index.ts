@@ -231,6 +231,8 @@ export interface SearchIndex {
   /** The list as it was when the index was made, to notice a list that was changed since. */
   readonly entries: readonly DictionaryEntry[];
   texts: FoldedTexts | undefined;
+  /** The building of `texts`, once begun and until it ends. */
+  textsWork: PendingWork | undefined;
   /** Joined one-byte values per language key; made when first searched. */
   readonly values: Map<LanguageKey, JoinedText>;
   /** First and one past the last position of each dictionary's entries. */
@@ -239,9 +241,24 @@ export interface SearchIndex {
   positions: Map<string, number> | undefined;
   collation: Int32Array | undefined;
   collationSpan: number;
+  /** The building of `collation`, once begun and until it ends. */
+  collationWork: PendingWork | undefined;
 }
 
-function buildTexts(entries: readonly DictionaryEntry[]): FoldedTexts {
+/**
+ * Work that the search can do ahead of its first query, in pieces: it yields
+ * now and then so that a caller can spread it over many turns of the event
+ * loop, and leaves its result in the index when it ends. A query that needs
+ * the result before then runs the rest at once; either way the result is the
+ * same.
+ */
+export type PendingWork = Generator<void, void, void>;
+
+/** How many entries or comparisons go between two yields: a fraction of a millisecond each. */
+const ENTRIES_PER_PIECE = 512;
+
+function* buildTexts(index: SearchIndex): PendingWork {
+  const { entries } = index;
   const count = entries.length;
   const folded = new Array<string>(count);
   const plain = new Uint8Array(count);
@@ -258,8 +275,13 @@ function buildTexts(entries: readonly DictionaryEntry[]): FoldedTexts {
       plain[i] = 1;
       plainPositions.push(i);
     }
+    if (i % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
   }
-  return { folded, plain, plainPositions, firstUnits, allValues: values.finish() };
+  index.texts = { folded, plain, plainPositions, firstUnits, allValues: values.finish() };
+}
+
+function runToEnd(work: PendingWork): void {
+  while (!work.next().done);
 }
 
 const indexes = new WeakMap<readonly DictionaryEntry[], SearchIndex>();
@@ -287,11 +309,13 @@ export function searchIndex(entries: readonly DictionaryEntry[]): SearchIndex {
     index = {
       entries: entries.slice(),
       texts: undefined,
+      textsWork: undefined,
       values: new Map(),
       spans: undefined,
       positions: undefined,
       collation: undefined,
       collationSpan: 0,
+      collationWork: undefined,
     };
     indexes.set(entries, index);
   }
@@ -299,7 +323,20 @@ export function searchIndex(entries: readonly DictionaryEntry[]): SearchIndex {
 }
 
 export function foldedTexts(index: SearchIndex): FoldedTexts {
-  return (index.texts ??= buildTexts(index.entries));
+  if (index.texts === undefined) runToEnd((index.textsWork ??= buildTexts(index)));
+  return index.texts as FoldedTexts;
+}
+
+/**
+ * Everything the search makes ahead of its first query, as one piece of work
+ * that yields between pieces: the folded headwords and joined values, then
+ * the collation places. Parts that a query has meanwhile finished are skipped.
+ */
+export function* preparation(index: SearchIndex): PendingWork {
+  const texts = (index.textsWork ??= buildTexts(index));
+  while (index.texts === undefined && !texts.next().done) yield;
+  const collation = (index.collationWork ??= buildCollation(index));
+  while (index.collation === undefined && !collation.next().done) yield;
 }
 
 /** First and one past the last position of a dictionary's entries; [0, 0] when it has none. */
@@ -357,9 +394,59 @@ export function compareHeadwords(a: string, b: string): number {
 
 /** Each entry's place in the collation order of the headwords as stored; equal headwords share a place. */
 export function collationOf(index: SearchIndex): Int32Array {
-  if (index.collation !== undefined) return index.collation;
+  if (index.collation === undefined) runToEnd((index.collationWork ??= buildCollation(index)));
+  return index.collation as Int32Array;
+}
+
+/** Headwords sorted in runs of this many, then merged: each run or stretch of merging is one piece. */
+const SORTED_RUN = 256;
+
+/**
+ * `words` in collation order, by a merge sort that yields between pieces. The
+ * sort need not be stable: the words are distinct, and words that the
+ * collator holds equal end up side by side in any order, as with any sort.
+ */
+function* sortWords(words: string[]): Generator<void, string[], void> {
+  const count = words.length;
+  for (let start = 0; start < count; start += SORTED_RUN) {
+    const run = words.slice(start, start + SORTED_RUN).sort(compareHeadwords);
+    for (let k = 0; k < run.length; k++) words[start + k] = run[k];
+    yield;
+  }
+  let from = words;
+  let to = new Array<string>(count);
+  for (let width = SORTED_RUN; width < count; width *= 2) {
+    for (let low = 0; low < count; low += 2 * width) {
+      const middle = Math.min(low + width, count);
+      const high = Math.min(low + 2 * width, count);
+      let a = low;
+      let b = middle;
+      let out = low;
+      while (a < middle && b < high) {
+        to[out++] = compareHeadwords(from[a], from[b]) <= 0 ? from[a++] : from[b++];
+        if (out % ENTRIES_PER_PIECE === 0) yield;
+      }
+      while (a < middle) to[out++] = from[a++];
+      while (b < high) to[out++] = from[b++];
+    }
+    [from, to] = [to, from];
+  }
+  return from;
+}
+
+function* buildCollation(index: SearchIndex): PendingWork {
   const { entries } = index;
-  const distinct = [...new Set(entries.map((entry) => entry.headword))].sort(compareHeadwords);
+  const seen = new Set<string>();
+  const words: string[] = [];
+  for (let i = 0; i < entries.length; i++) {
+    const headword = entries[i].headword;
+    if (!seen.has(headword)) {
+      seen.add(headword);
+      words.push(headword);
+    }
+  }
+  yield;
+  const distinct = yield* sortWords(words);
   const placeOf = new Map<string, number>();
   let place = 0;
   for (let d = 0; d < distinct.length; d++) {
@@ -367,10 +454,10 @@ export function collationOf(index: SearchIndex): Int32Array {
     // is left to the stable tie-break, as a direct sort would leave it.
     if (d > 0 && compareHeadwords(distinct[d - 1], distinct[d]) !== 0) place++;
     placeOf.set(distinct[d], place);
+    if (d % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
   }
   const collation = new Int32Array(entries.length);
   for (let i = 0; i < entries.length; i++) collation[i] = placeOf.get(entries[i].headword) ?? 0;
   index.collation = collation;
   index.collationSpan = place + 1;
-  return collation;
 }

@@ -1,5 +1,6 @@
 import type { DictionaryOptionId, LanguageOptionId } from "./options";
 import { foldText } from "./fold";
+import { markMoment } from "./marks";
 import type { LanguageKey } from "./search-fields";
 import {
   BYTE_SET_WORDS,
@@ -12,6 +13,7 @@ import {
   joinedValues,
   KEYS,
   positionOfId,
+  preparation,
   searchIndex,
   SEPARATOR,
   type SearchIndex,
@@ -271,9 +273,52 @@ function stableOrder(keys: Uint32Array, bound: number): Uint32Array {
  * calls it gets the same results, the first long one a little later.
  */
 export function prepareSearch(entries: readonly DictionaryEntry[]): void {
-  const index = searchIndex(entries);
-  foldedTexts(index);
-  collationOf(index);
+  const work = preparation(searchIndex(entries));
+  while (!work.next().done);
+}
+
+/** The longest stretch of preparation between two turns of the event loop, in milliseconds. */
+export const PREPARE_SLICE_MS = 8;
+
+/** How the slices are spaced out; the page passes a zero timeout, tests their own. */
+export type ScheduleSlice = (run: () => void) => void;
+
+const nextTurn: ScheduleSlice = (run) => void setTimeout(run, 0);
+
+const now = (): number => (typeof performance !== "undefined" ? performance.now() : Date.now());
+
+/**
+ * prepareSearch spread over many short slices, each at most about
+ * PREPARE_SLICE_MS long, so that a keystroke in the meantime waits for one
+ * slice at most. A query that comes before the end finishes what it needs at
+ * once, and the slices then skip it. Returns a function that stops the slices.
+ */
+export function prepareSearchInSlices(
+  entries: readonly DictionaryEntry[],
+  schedule: ScheduleSlice = nextTurn,
+): () => void {
+  const work = preparation(searchIndex(entries));
+  let stopped = false;
+  let started = false;
+  const slice = () => {
+    if (stopped) return;
+    if (!started) {
+      started = true;
+      markMoment("search-prepare-start");
+    }
+    const deadline = now() + PREPARE_SLICE_MS;
+    do {
+      if (work.next().done) {
+        markMoment("search-prepared");
+        return;
+      }
+    } while (now() < deadline);
+    schedule(slice);
+  };
+  schedule(slice);
+  return () => {
+    stopped = true;
+  };
 }
 
 /** `visibleCount` after a change of query, language, view or dictionary. */

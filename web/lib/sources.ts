@@ -54,32 +54,22 @@ export interface DictionarySource {
   readonly normalize: (record: unknown, position?: number) => EntryFields;
 }
 
-// Exactly the white space that may be cut from the ends of a stored value.
-// U+0085 and the zero-width characters U+200B to U+200D are text, not space.
-const EDGE_SPACE =
-  /^[\t\n\v\f\r \u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF]+|[\t\n\v\f\r \u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF]+$/g;
-
-function isEdgeSpace(code: number): boolean {
-  return (
-    (code >= 0x09 && code <= 0x0d) ||
-    code === 0x20 ||
-    code === 0xa0 ||
-    code === 0x1680 ||
-    (code >= 0x2000 && code <= 0x200a) ||
-    code === 0x2028 ||
-    code === 0x2029 ||
-    code === 0x202f ||
-    code === 0x205f ||
-    code === 0x3000 ||
-    code === 0xfeff
-  );
-}
-
+/**
+ * A number as its shortest decimal text. String() already gives that for
+ * every integer below 1e21; from there on it switches to an exponent, which
+ * is expanded here from the same shortest digits ("1e+23" reads as a 1 and
+ * 23 zeros, not as the digits of the nearest binary value).
+ */
 function numberText(value: number): string {
-  // String() would switch to exponent notation from 1e21 on; an integer
-  // should read as its digits however large it is.
-  if (Number.isInteger(value) && Math.abs(value) >= 1e21) return BigInt(value).toString();
-  return String(value);
+  const text = String(value);
+  const exponentAt = text.indexOf("e+");
+  if (exponentAt < 0) return text;
+  const sign = text.startsWith("-") ? "-" : "";
+  const mantissa = text.slice(sign.length, exponentAt);
+  const point = mantissa.indexOf(".");
+  const digits = point < 0 ? mantissa : mantissa.slice(0, point) + mantissa.slice(point + 1);
+  const wholeDigits = Number(text.slice(exponentAt + 2)) + 1;
+  return sign + digits + "0".repeat(wholeDigits - digits.length);
 }
 
 /**
@@ -90,16 +80,15 @@ function numberText(value: number): string {
 export function cleanValue(value: unknown): string | undefined {
   let text: string;
   if (typeof value === "string") text = value;
-  else if (typeof value === "number") text = Number.isFinite(value) ? numberText(value) : String(value);
+  else if (typeof value === "number") text = numberText(value);
   else if (typeof value === "boolean") text = value ? "true" : "false";
   else return undefined;
-  if (text.length === 0) return undefined;
-  // Most values have clean ends; skip the regular expression for them.
-  if (isEdgeSpace(text.charCodeAt(0)) || isEdgeSpace(text.charCodeAt(text.length - 1))) {
-    text = text.replace(EDGE_SPACE, "");
-    if (text.length === 0) return undefined;
-  }
-  return text;
+  // The white space cut from the ends is exactly trim()'s: tab, line feed,
+  // vertical tab, form feed, carriage return, the space separators, U+2028,
+  // U+2029 and U+FEFF. U+0085 and the zero-width characters stay. trim() is
+  // linear and hands back the same string when there is nothing to cut.
+  text = text.trim();
+  return text.length === 0 ? undefined : text;
 }
 
 const NO_MEMBERS: SourceRecord = Object.freeze({});
