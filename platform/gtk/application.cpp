@@ -113,6 +113,7 @@ Application::Application(ShellOptions options, SetupHook hook, ShellConfig confi
   scheme_.store = config_.store;
   scheme_.origin = std::string(application_origin());
   scheme_.pool = &pool_;
+  scheme_.trace_path = options_.request_trace;
 }
 
 Application::~Application() {

@@ -2,8 +2,10 @@
 // worker, finished on the main thread again.
 #pragma once
 
+#include <deque>
 #include <string>
 
+#include "task.hpp"
 #include "webkit_api.hpp"
 #include "worker_pool.hpp"
 
@@ -19,6 +21,16 @@ struct SchemeState {
   const assets::AssetStore* store = nullptr;
   std::string origin;
   WorkerPool* pool = nullptr;
+  // Where one line per answered request goes; empty: nowhere.
+  std::string trace_path;
+
+  // Large files are answered while they are decoded, a few at a time: each
+  // holds the decoder's window and at most a bounded run of decoded bytes.
+  // Further ones wait, in the order they came, until one of these ends.
+  // Main thread only.
+  unsigned max_streams = 16;
+  unsigned open_streams = 0;
+  std::deque<Task> waiting_streams;
 };
 
 // The protocol handler: on the main thread, reads the request and moves it

@@ -267,7 +267,7 @@ Generated generate(std::span<const SourceFile> files, const Layout& layout,
       const std::size_t stream = layout.stream_of[i];
       s << "    {std::string_view(" << cpp_literal(files[i].path) << ", " << files[i].path.size()
         << "), std::span<const std::uint8_t>(" << options.symbol << " + " << offsets[stream] << ", "
-        << layout.streams[stream].size() << ")},\n";
+        << layout.streams[stream].size() << "), " << files[i].bytes.size() << "},\n";
     }
     s << "};\n\n";
   }

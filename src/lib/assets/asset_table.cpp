@@ -1,5 +1,7 @@
 #include "assets/asset_table.hpp"
 
+#include "assets/stream_decoder.hpp"
+
 #include <brotli/decode.h>
 
 #include <algorithm>
@@ -29,9 +31,27 @@ const Row* find_by_path(std::span<const Row> rows, std::string_view key) {
   return &*it;
 }
 
-}  // namespace
+// One buffer of the recorded size, decoded into in one call: no pieces, no
+// final copy, every page of the buffer written once. Nothing when the size
+// turns out wrong, so the caller can fall back to growing.
+std::optional<Bytes> decode_exact(std::span<const std::uint8_t> stream, std::size_t size,
+                                  bool& damaged) {
+  StreamDecoder decoder(stream);
+  // Not zeroed: the decoder writes every byte it reports. One byte of spare
+  // room tells a stream longer than recorded apart from one that ends exactly
+  // at the end of the buffer.
+  Bytes out(size + 1);
+  const StreamDecoder::Step step = decoder.decode_some(out);
+  if (step.status == StreamDecoder::Status::failed) {
+    damaged = true;
+    return std::nullopt;
+  }
+  if (step.status != StreamDecoder::Status::done) return std::nullopt;
+  out.resize(step.written);
+  return out;
+}
 
-std::optional<Bytes> decode_stream(std::span<const std::uint8_t> stream) {
+std::optional<Bytes> decode_growing(std::span<const std::uint8_t> stream) {
   DecoderPtr decoder{BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)};
   if (!decoder) throw std::bad_alloc();
 
@@ -83,6 +103,18 @@ std::optional<Bytes> decode_stream(std::span<const std::uint8_t> stream) {
   return out;
 }
 
+}  // namespace
+
+std::optional<Bytes> decode_stream(std::span<const std::uint8_t> stream,
+                                   std::size_t decoded_size) {
+  if (decoded_size != kUnknownSize) {
+    bool damaged = false;
+    if (auto exact = decode_exact(stream, decoded_size, damaged)) return exact;
+    if (damaged) return std::nullopt;
+  }
+  return decode_growing(stream);
+}
+
 AssetTable::AssetTable(std::span<const AssetEntry> entries,
                        std::span<const ScriptHash> script_hashes,
                        std::span<const DocumentHashes> document_hashes)
@@ -104,7 +136,7 @@ const AssetEntry* AssetTable::find(std::string_view key) const {
 std::optional<Bytes> AssetTable::read_asset(std::string_view key) const {
   const AssetEntry* entry = find(key);
   if (entry == nullptr) return std::nullopt;
-  return decode_stream(entry->data);
+  return decode_stream(entry->data, entry->decoded_size);
 }
 
 std::span<const AssetEntry> AssetTable::list_assets() const { return entries_; }

@@ -48,11 +48,17 @@ struct UninitializedAllocator : std::allocator<T> {
 // with resize() leaves the new bytes unset, to be written at once.
 using Bytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
 
+// An entry whose decoded size the table does not record.
+inline constexpr std::size_t kUnknownSize = static_cast<std::size_t>(-1);
+
 // One stored file. Both views point into constant data; identical files point
 // at the same stream.
 struct AssetEntry {
   std::string_view path;               // "/" + path relative to the export, "/" separated
   std::span<const std::uint8_t> data;  // one complete Brotli stream
+  // What the stream decodes to, as the build found when it checked the
+  // stream; lets a reader fill one buffer of the right size.
+  std::size_t decoded_size = kUnknownSize;
 };
 
 enum class HashKind : std::uint8_t { script, style };
@@ -88,6 +94,10 @@ class AssetStore {
   // All script hashes, then those of the document `key` if it has any.
   [[nodiscard]] virtual std::vector<ScriptHash> policy_hashes(std::string_view key) const = 0;
 
+  // The entry whose path equals `key` byte for byte, or nullptr: for a reader
+  // that decodes the stream itself, a piece at a time.
+  [[nodiscard]] virtual const AssetEntry* find(std::string_view key) const = 0;
+
  protected:
   AssetStore() = default;
   AssetStore(const AssetStore&) = default;
@@ -119,9 +129,7 @@ class AssetTable final : public AssetStore {
   [[nodiscard]] std::optional<Bytes> read_asset(std::string_view key) const override;
   [[nodiscard]] std::span<const AssetEntry> list_assets() const override;
   [[nodiscard]] std::vector<ScriptHash> policy_hashes(std::string_view key) const override;
-
-  // The entry whose path equals `key` byte for byte, or nullptr.
-  [[nodiscard]] const AssetEntry* find(std::string_view key) const;
+  [[nodiscard]] const AssetEntry* find(std::string_view key) const override;
 
  private:
   std::span<const AssetEntry> entries_;
@@ -130,7 +138,10 @@ class AssetTable final : public AssetStore {
 };
 
 // Decodes one complete Brotli stream into a new buffer, or nothing when the
-// stream is damaged, truncated or followed by stray bytes.
-[[nodiscard]] std::optional<Bytes> decode_stream(std::span<const std::uint8_t> stream);
+// stream is damaged, truncated or followed by stray bytes. With the decoded
+// size known, the output is decoded straight into one buffer of that size; a
+// wrong size costs time, never the result.
+[[nodiscard]] std::optional<Bytes> decode_stream(std::span<const std::uint8_t> stream,
+                                                 std::size_t decoded_size = kUnknownSize);
 
 }  // namespace ostrel::assets

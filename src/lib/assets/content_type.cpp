@@ -337,4 +337,14 @@ std::string_view guess_mime_type(std::span<const std::uint8_t> bytes, std::strin
   return mime_for_extension(path);
 }
 
+bool sniff_settled(std::span<const std::uint8_t> prefix) {
+  if (prefix.size() < kSniffWindow) return false;
+  const auto text = std::find_if(prefix.begin(), prefix.end(), [](std::uint8_t c) {
+    return !(c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ');
+  });
+  // The longest HTML marker and the byte after it.
+  if (prefix.end() - text < 64) return false;
+  return !has(prefix, 0, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1});
+}
+
 }  // namespace ostrel::assets

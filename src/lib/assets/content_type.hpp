@@ -44,4 +44,14 @@ struct ContentSignature {
 [[nodiscard]] std::string_view guess_mime_type(std::span<const std::uint8_t> bytes,
                                                std::string_view path);
 
+// The number of leading bytes that settles guess_mime_type for most files: no
+// row looks further, except those noted at sniff_settled.
+inline constexpr std::size_t kSniffWindow = 16384;
+
+// True when every file that begins with `prefix` gets the MIME type that
+// `prefix` alone gets: it holds kSniffWindow bytes, its leading white space
+// (which the HTML row skips, however long) ends well inside it, and it is not
+// a compound document (whose class id may lie anywhere in the file).
+[[nodiscard]] bool sniff_settled(std::span<const std::uint8_t> prefix);
+
 }  // namespace ostrel::assets

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "assets/content_type.hpp"
 #include "serve/resolve.hpp"
 
 namespace ostrel::serve {
@@ -25,6 +26,8 @@ bool valid_header_value(std::string_view value) {
 
 assets::Bytes text_bytes(std::string_view text) { return assets::Bytes(text.begin(), text.end()); }
 
+}  // namespace
+
 AssetResponse failure_answer(std::string_view origin, std::string_view message) {
   AssetResponse response;
   response.status = 500;
@@ -37,8 +40,6 @@ AssetResponse failure_answer(std::string_view origin, std::string_view message) 
   response.body = text_bytes(message);
   return response;
 }
-
-}  // namespace
 
 const std::string* AssetResponse::header(std::string_view name) const {
   for (const Header& h : headers) {
@@ -84,6 +85,36 @@ AssetResponse make_asset_response(const assets::AssetStore& store, std::string_v
   }
   response.body = std::move(asset.bytes);
   return response;
+}
+
+std::variant<AssetResponse, StreamedAnswer> start_streamed_answer(
+    const assets::AssetStore& store, std::string_view origin, const Request& request,
+    const StreamSource& source, std::size_t first_bytes) {
+  const std::size_t length = source.entry->decoded_size;
+  assets::StreamDecoder decoder(source.entry->data);
+  assets::Bytes first(std::min(std::max(first_bytes, assets::kSniffWindow), length));
+  const auto step = decoder.decode_some(first);
+  const std::string mime(assets::guess_mime_type(first, source.looked_up));
+  if (step.status == assets::StreamDecoder::Status::failed || step.written != first.size() ||
+      !valid_header_value(origin) || !valid_header_value(mime)) {
+    // Not what the build recorded, or nothing to stream: the whole answer
+    // says what is to be said.
+    return make_asset_response(store, origin, request);
+  }
+
+  AssetResponse head;
+  head.status = 200;
+  head.headers.push_back({std::string(kAllowOrigin), std::string(origin)});
+  head.headers.push_back({std::string(kContentType), mime});
+  if (step.status == assets::StreamDecoder::Status::done) {
+    head.body = std::move(first);
+    return head;
+  }
+  // A label that a later byte could still change is chosen from the whole
+  // file.
+  if (!assets::sniff_settled(first)) return make_asset_response(store, origin, request);
+  head.body = std::move(first);
+  return StreamedAnswer{std::move(head), std::move(decoder), length};
 }
 
 void answer_asset_request(const assets::AssetStore& store, std::string_view origin,

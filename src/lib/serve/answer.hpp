@@ -8,9 +8,12 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "assets/asset_table.hpp"
+#include "assets/stream_decoder.hpp"
+#include "serve/resolve.hpp"
 
 namespace ostrel::serve {
 
@@ -59,11 +62,33 @@ class Responder {
 // another origin gives the empty path.
 [[nodiscard]] std::string_view request_path(std::string_view uri, std::string_view origin);
 
+// The failure answer: status 500, "text/plain", Access-Control-Allow-Origin
+// naming `origin` (left out only when it cannot be a header value), and
+// `message` as the body.
+[[nodiscard]] AssetResponse failure_answer(std::string_view origin, std::string_view message);
+
 // The answer for one request: status 200 with the resolved file, or status 500
 // with the failure's message; Access-Control-Allow-Origin names `origin` on
 // both.
 [[nodiscard]] AssetResponse make_asset_response(const assets::AssetStore& store,
                                                 std::string_view origin, const Request& request);
+
+// An answer whose body is handed on while it is decoded: `head` holds the
+// status, the headers and the body's first bytes; `rest` decodes what
+// follows them; `length` is the whole body's.
+struct StreamedAnswer {
+  AssetResponse head;
+  assets::StreamDecoder rest;
+  std::size_t length = 0;
+};
+
+// The answer for a request whose file is `source` (find_stream_source of its
+// path): a StreamedAnswer when the first `first_bytes` decoded bytes (at
+// least assets::kSniffWindow) settle its MIME type, otherwise exactly what
+// make_asset_response gives. Same status, headers and bytes either way.
+[[nodiscard]] std::variant<AssetResponse, StreamedAnswer> start_streamed_answer(
+    const assets::AssetStore& store, std::string_view origin, const Request& request,
+    const StreamSource& source, std::size_t first_bytes);
 
 // make_asset_response, handed to `responder`.
 void answer_asset_request(const assets::AssetStore& store, std::string_view origin,

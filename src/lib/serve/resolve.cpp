@@ -118,7 +118,21 @@ std::string make_asset_key(std::string_view path) {
   return key;
 }
 
-ResolveResult resolve_asset(const assets::AssetStore& store, std::string_view path) {
+namespace {
+
+// The keys tried for a looked-up path, in order.
+std::array<std::string, 4> candidate_keys(const std::string& looked_up) {
+  return {
+      make_asset_key(looked_up),
+      make_asset_key(looked_up + ".html"),
+      make_asset_key(looked_up + "/index.html"),
+      std::string(kDocumentKey),
+  };
+}
+
+}  // namespace
+
+std::string looked_up_path(std::string_view path) {
   if (path.ends_with('/')) path.remove_suffix(1);
   std::string looked_up = percent_decode(path);
   if (looked_up.empty()) {
@@ -126,14 +140,29 @@ ResolveResult resolve_asset(const assets::AssetStore& store, std::string_view pa
   } else if (looked_up.front() == '/') {
     looked_up.erase(0, 1);
   }
+  return looked_up;
+}
 
-  const std::array<std::string, 4> keys = {
-      make_asset_key(looked_up),
-      make_asset_key(looked_up + ".html"),
-      make_asset_key(looked_up + "/index.html"),
-      std::string(kDocumentKey),
-  };
-  for (const std::string& key : keys) {
+std::optional<StreamSource> find_stream_source(const assets::AssetStore& store,
+                                               std::string_view path, std::size_t min_size) {
+  std::string looked_up = looked_up_path(path);
+  for (const std::string& key : candidate_keys(looked_up)) {
+    const assets::AssetEntry* entry = store.find(key);
+    if (entry == nullptr) continue;
+    // Only the first stored key counts: it is the one resolve_asset answers
+    // with, since a stream whose size the build recorded always decodes.
+    if (key.ends_with(".html") || entry->decoded_size == assets::kUnknownSize ||
+        entry->decoded_size < min_size) {
+      return std::nullopt;
+    }
+    return StreamSource{entry, std::move(looked_up)};
+  }
+  return std::nullopt;
+}
+
+ResolveResult resolve_asset(const assets::AssetStore& store, std::string_view path) {
+  const std::string looked_up = looked_up_path(path);
+  for (const std::string& key : candidate_keys(looked_up)) {
     std::optional<assets::Bytes> bytes = store.read_asset(key);
     if (!bytes) continue;
     if (key.ends_with(".html")) {

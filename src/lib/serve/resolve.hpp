@@ -43,4 +43,23 @@ using ResolveResult = std::variant<ResolvedAsset, ResolveFailure>;
 // ".html", then with "/index.html", then "/index.html".
 [[nodiscard]] ResolveResult resolve_asset(const assets::AssetStore& store, std::string_view path);
 
+// The path as looked up: its one trailing "/" dropped, percent-decoded, its
+// leading "/" dropped; "index.html" for nothing.
+[[nodiscard]] std::string looked_up_path(std::string_view path);
+
+// A stored file large enough to be answered a piece at a time.
+struct StreamSource {
+  const assets::AssetEntry* entry = nullptr;
+  std::string looked_up;  // labels the answer, as in resolve_asset
+};
+
+// The file that resolve_asset would answer `path` with, when it can be
+// decoded while it is handed on: not a document (documents are checked as
+// text whole), its decoded size recorded by the build (whose streams were
+// checked to decode) and at least `min_size`. Nothing otherwise; the answer
+// is then resolve_asset's.
+[[nodiscard]] std::optional<StreamSource> find_stream_source(const assets::AssetStore& store,
+                                                             std::string_view path,
+                                                             std::size_t min_size);
+
 }  // namespace ostrel::serve

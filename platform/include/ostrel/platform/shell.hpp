@@ -117,6 +117,12 @@ struct ShellOptions {
   std::string webview_library = "libwebkit2gtk-4.1.so.0";
   // Lets a WebDriver session drive the main window.
   bool allow_automation = false;
+  // A file to which one line is appended per answered request of the
+  // application origin: the path, then the wall-clock times (milliseconds
+  // since the epoch, three decimals) at which the request was received, its
+  // path looked up, its first body bytes and its last ones handed to the web
+  // view, separated by tabs. Empty: no trace.
+  std::string request_trace;
 };
 
 // Operation 1: the shell's defaults (no menu, no tray, no event handler of the
