@@ -14,9 +14,14 @@ packages=(
   fonts-noto-core fonts-noto-ui-core
   desktop-file-utils appstream dpkg-dev
 )
+# One query for all of them, so that a second run returns at once.
+declare -A installed=()
+while read -r name status; do
+  [[ $status == "install ok installed" ]] && installed[${name%%:*}]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ -n ${installed[$p]:-} ]] || missing+=("$p")
 done
 # Node.js is often installed from elsewhere; only ask apt for it when absent.
 if command -v node >/dev/null && command -v npm >/dev/null; then

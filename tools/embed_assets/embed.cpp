@@ -222,7 +222,8 @@ Layout compress_all(std::span<const SourceFile> files, const CompressOptions& op
     }
     Bytes stream = compress(original, options.quality);
     if (window_bits(stream) != kWindowBits || !round_trips(stream, original)) {
-      throw std::runtime_error("stream of " + files[first_file[s]].path + " does not decode");
+      throw std::runtime_error("stream of " + files[first_file[s]].path +
+                               " does not decode to it with a 22-bit window");
     }
     if (!cached.empty()) {
       // Written under a private name and renamed, so that a build running at
