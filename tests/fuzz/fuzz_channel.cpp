@@ -43,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (key.starts_with(config::kBuiltinCommandPrefix) && key.find('\0') != std::string::npos) {
     fuzz::require(refused);
   }
+  // A page of another origin may call nothing but the channel-data command,
+  // which always runs.
   if (config::classify_page_origin(message.frame_url, origin) == config::PageOrigin::remote) {
-    fuzz::require(refused);
+    fuzz::require(refused == (key != config::kChannelFetchCommand));
   }
   return 0;
 }
