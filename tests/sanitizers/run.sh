@@ -4,8 +4,9 @@
 #   build-tsan  thread sanitizer, the asset store's concurrency test;
 #   build-asan  address and undefined-behaviour sanitizers, the whole ctest
 #               suite (only the targets that the tests need are built);
-#   build-fuzz  clang with libFuzzer, the request-path fuzz target for a
-#               bounded time (OSTREL_FUZZ_SECONDS, default 60).
+#   build-fuzz  clang (the newest installed of 16, 15, plain clang) with
+#               libFuzzer, each fuzz target for a bounded time
+#               (OSTREL_FUZZ_SECONDS each, default 20).
 # None of them builds the web export: they embed out/ as it is, reusing the
 # compressed streams of the normal build when build/embed-cache (or
 # $OSTREL_EMBED_CACHE) exists.
@@ -14,7 +15,7 @@ set -uo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 jobs=$(nproc)
-fuzz_seconds=${OSTREL_FUZZ_SECONDS:-60}
+fuzz_seconds=${OSTREL_FUZZ_SECONDS:-20}
 
 # The sanitizer builds compile most of the tree, so they skip the optimiser;
 # the fuzz build keeps it, since there the number of runs counts.
@@ -85,40 +86,83 @@ address_sanitizer() {
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
 }
 
-fuzzing() {
-  if ! command -v clang++ >/dev/null; then
-    echo "clang++ is missing (package clang)"
-    return 1
-  fi
-  # clang finds its fuzzer runtime only where libclang-rt is installed.
-  mkdir -p build-fuzz
-  printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' \
-    >build-fuzz/probe.cpp
-  if ! clang++ -fsanitize=fuzzer build-fuzz/probe.cpp -o build-fuzz/probe 2>/dev/null; then
-    echo "clang's libFuzzer runtime is missing (package libclang-rt-14-dev)"
-    return 1
-  fi
-  CC=clang CXX=clang++ configure build-fuzz "${optimised[@]}" -DOSTREL_FUZZ=ON -DOSTREL_SANITIZE=address,undefined \
-    -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link &&
-    cmake --build build-fuzz -j "$jobs" --target ostrel_fuzz_resolve || return 1
-  local corpus=build-fuzz/corpus/resolve
+# config/ needs std::source_location, which clang reads from libstdc++ only
+# from version 15 on.
+fuzz_compiler() {
+  local version
+  for version in 16 15; do
+    if command -v "clang++-$version" >/dev/null; then
+      echo "$version"
+      return
+    fi
+  done
+  command -v clang++ >/dev/null && echo ""
+}
+
+# One target for $fuzz_seconds from its seeds (printf formats, so "\xff"
+# separates the parts of an input and "\x00" is a NUL).
+fuzz_run() {
+  local target=$1
+  shift
+  local corpus=build-fuzz/corpus/$target
   mkdir -p "$corpus"
-  # Seeds: the request paths the page makes and a few awkward ones.
-  local i=0
-  for seed in "/" "/index.html" "/favicon.ico?favicon.2vob68tjqpejf.ico" "/assets/geo.json" \
-    "/assets%2Fgeo.json" "/assets%5Cgeo.json" "//assets//geo.json" "/C:/x" "/%FF%E1%80" \
-    "/../index.html" "/404" "/assets/" "<!DOCTYPE html>/x.svg"; do
-    printf '%s' "$seed" >"$corpus/seed-$i"
+  local i=0 seed
+  for seed in "$@"; do
+    # shellcheck disable=SC2059  # the seed is the format: its escapes are wanted
+    printf "$seed" >"$corpus/seed-$i"
     i=$((i + 1))
   done
-  build-fuzz/tests/fuzz/ostrel_fuzz_resolve -max_total_time="$fuzz_seconds" -max_len=4096 \
+  echo "--- fuzz target $target"
+  build-fuzz/tests/fuzz/ostrel_fuzz_"$target" -max_total_time="$fuzz_seconds" -max_len=4096 \
+    -artifact_prefix=build-fuzz/ \
     -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
   return "${PIPESTATUS[0]}"
 }
 
+fuzzing() {
+  local version
+  if ! version=$(fuzz_compiler); then
+    echo "clang++ is missing (package clang-16)"
+    return 1
+  fi
+  local cc=clang${version:+-$version} cxx=clang++${version:+-$version}
+  # clang finds its fuzzer runtime only where libclang-rt is installed.
+  mkdir -p build-fuzz
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' \
+    >build-fuzz/probe.cpp
+  if ! "$cxx" -fsanitize=fuzzer build-fuzz/probe.cpp -o build-fuzz/probe 2>/dev/null; then
+    echo "$cxx's libFuzzer runtime is missing (package libclang-rt-${version:-16}-dev)"
+    return 1
+  fi
+  local targets=(resolve request_form channel config)
+  CC=$cc CXX=$cxx configure build-fuzz "${optimised[@]}" -DOSTREL_FUZZ=ON -DOSTREL_SANITIZE=address,undefined \
+    -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link &&
+    cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/ostrel_fuzz_}" || return 1
+  local status=0
+  # The request paths the page makes and a few awkward ones.
+  fuzz_run resolve "/" "/index.html" "/favicon.ico?favicon.2vob68tjqpejf.ico" "/assets/geo.json" \
+    "/assets%%2Fgeo.json" "/assets%%5Cgeo.json" "//assets//geo.json" "/C:/x" "/%%FF%%E1%%80" \
+    "/../index.html" "/404" "/assets/" "<!DOCTYPE html>/x.svg" || status=1
+  # address, method, then header names and values
+  fuzz_run request_form "ostrel://localhost/\xffGET\xffAccept\xfftext/html" \
+    "ostrel://localhost/a b\xffPOST" "ostrel://localhost/\xffG(ET" "\xff\xff" \
+    "ostrel://localhost/\xe1\x80\xff\xffReferer\xffa\rb" || status=1
+  # flags (1 object, 2 cmd is text, 4 window main), cmd, frame address, window label
+  fuzz_run channel "\x07\xffbuiltin:app/version\xffostrel://localhost/" \
+    "\x07\xffbuiltin:app/version\x00evil\xffostrel://localhost/" \
+    "\x07\xffbuiltin:window/title\xffOSTREL://LOCALHOST/index.html" \
+    "\x03\xffbuiltin:window/title\xffostrel://localhost/\xffMain" \
+    "\x07\xffsave_word\xffostrel:/.//x" "\x01\xff\xffostrel://localhost/" "\x00" || status=1
+  # URL, pattern, text, command key, window label
+  fuzz_run config "ostrel://localhost/\xffmain\xffmain\xffbuiltin:app/version\xffmain" \
+    "http://[::1]:80/a/../b?q#f\xffa*b?\xffaxxbc\xffbuiltin:channel/fetch\xffMain" \
+    "ostrel:/.//x\xff\xff\xffsave_word\xffmain" "OSTREL://LocalHost:1/\xff*\xff\xff\xff" || status=1
+  return "$status"
+}
+
 step "thread sanitizer: concurrent reads" thread_sanitizer
 step "address+undefined sanitizers: ctest" address_sanitizer
-step "fuzzing: resolve_asset and guess_mime_type" fuzzing
+step "fuzzing: requests, content types, the command channel, URLs, patterns, access" fuzzing
 
 ((failed)) && echo "sanitizers: failed: ${failures[*]}"
 echo "sanitizers: $passed passed, $failed failed"

@@ -195,14 +195,26 @@ TEST(AccessCheckPatterns, WebviewPatternsAndRemoteGrantsApplyAsWritten) {
 struct OriginCase {
   std::string_view page;
   PageOrigin expected;
+  // The application origin, and whether the host registers "ostrel" besides.
+  std::string_view application = kOrigin;
+  bool ostrel_registered = true;
 };
+
+// As the program classes the calling frame: the application origin
+// "ostrel://localhost", and no other scheme of the host's.
+OriginCase program(std::string_view page, PageOrigin expected) {
+  return {page, expected, "ostrel://localhost", false};
+}
 
 class PageOrigins : public testing::TestWithParam<OriginCase> {};
 
 TEST_P(PageOrigins, AreLocalOnlyWhenTheHostServedThem) {
-  const std::string_view registered[] = {"ostrel"};
-  EXPECT_EQ(classify_page_origin(GetParam().page, kOrigin, registered), GetParam().expected)
-      << GetParam().page;
+  const OriginCase& c = GetParam();
+  const std::string_view ostrel[] = {"ostrel"};
+  const std::span<const std::string_view> registered =
+      c.ostrel_registered ? std::span<const std::string_view>(ostrel)
+                          : std::span<const std::string_view>();
+  EXPECT_EQ(classify_page_origin(c.page, c.application, registered), c.expected) << c.page;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,35 +233,27 @@ INSTANTIATE_TEST_SUITE_P(
                     OriginCase{"not a url", PageOrigin::remote},
                     OriginCase{"", PageOrigin::remote}));
 
-// As the program classes the calling frame: the application origin
-// "ostrel://localhost", and no other scheme of the host's.
-class ProgramPageOrigins : public testing::TestWithParam<OriginCase> {};
-
-TEST_P(ProgramPageOrigins, SchemeAndHostCompareWithoutRegardToCase) {
-  EXPECT_EQ(classify_page_origin(GetParam().page, "ostrel://localhost"), GetParam().expected)
-      << GetParam().page;
-}
-
+// Scheme and host compare without regard to case.
 INSTANTIATE_TEST_SUITE_P(
-    Pages, ProgramPageOrigins,
-    testing::Values(OriginCase{"ostrel://localhost/", PageOrigin::local},
-                    OriginCase{"ostrel://localhost", PageOrigin::local},
-                    OriginCase{"ostrel://LOCALHOST/", PageOrigin::local},
-                    OriginCase{"OSTREL://localhost/", PageOrigin::local},
-                    OriginCase{"OsTrEl://LocalHost/assets/geo.json?x=1#y", PageOrigin::local},
-                    OriginCase{"ostrel://localhost?x", PageOrigin::local},
-                    OriginCase{"ostrel://localhost:1/", PageOrigin::remote},
-                    OriginCase{"ostrel://localhost.evil/", PageOrigin::remote},
-                    OriginCase{"ostrel://localhostx/", PageOrigin::remote},
-                    OriginCase{"ostrel://evil/ostrel://localhost/", PageOrigin::remote},
-                    OriginCase{"http://localhost/", PageOrigin::remote},
-                    OriginCase{"data:text/html,hi", PageOrigin::remote},
-                    OriginCase{"about:blank", PageOrigin::remote},
+    ProgramPages, PageOrigins,
+    testing::Values(program("ostrel://localhost/", PageOrigin::local),
+                    program("ostrel://localhost", PageOrigin::local),
+                    program("ostrel://LOCALHOST/", PageOrigin::local),
+                    program("OSTREL://localhost/", PageOrigin::local),
+                    program("OsTrEl://LocalHost/assets/geo.json?x=1#y", PageOrigin::local),
+                    program("ostrel://localhost?x", PageOrigin::local),
+                    program("ostrel://localhost:1/", PageOrigin::remote),
+                    program("ostrel://localhost.evil/", PageOrigin::remote),
+                    program("ostrel://localhostx/", PageOrigin::remote),
+                    program("ostrel://evil/ostrel://localhost/", PageOrigin::remote),
+                    program("http://localhost/", PageOrigin::remote),
+                    program("data:text/html,hi", PageOrigin::remote),
+                    program("about:blank", PageOrigin::remote),
                     // Addresses GLib parses but cannot write back.
-                    OriginCase{"ostrel:/.//x", PageOrigin::remote},
-                    OriginCase{"ostrel:/.//localhost/", PageOrigin::remote},
-                    OriginCase{std::string_view("ostrel://localhost\0/", 20), PageOrigin::remote},
-                    OriginCase{"", PageOrigin::remote}));
+                    program("ostrel:/.//x", PageOrigin::remote),
+                    program("ostrel:/.//localhost/", PageOrigin::remote),
+                    program(std::string_view("ostrel://localhost\0/", 20), PageOrigin::remote),
+                    program("", PageOrigin::remote)));
 
 TEST(PermissionAuthority, ChecksFromManyThreadsAgree) {
   const PermissionAuthority authority(build_access_tables());

@@ -41,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Urls, BadUrl,
                                          std::string_view("http://a\0b", 10),
                                          // Dot segments that leave "//" at the start of
                                          // a path without a host: no form to write back.
-                                         "ostrel:/.//x", "ostrel:/a/..//x",
-                                         "ostrel:/../..//x"));
+                                         "ostrel:/.//x", "ostrel:/a/..//x", "ostrel:/../..//x"));
 
 }  // namespace
 }  // namespace ostrel::config

@@ -9,6 +9,9 @@ int main() {
   plan.context.build = [](ostrel::assets::AssetTable table) {
     std::vector<char> huge;
     huge.reserve(std::size_t{1} << 50);
+    // Seen from outside, so the allocation cannot be left out.
+    static const char* volatile escape = nullptr;
+    escape = huge.data();
     return ostrel::config::build_application_context(std::move(table));
   };
   ostrel::host::run_host(std::move(plan));
