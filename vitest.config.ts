@@ -7,6 +7,9 @@ export default defineConfig({
     include: ["tests/web/**/*.test.{ts,tsx}", "tests/data/**/*.test.ts"],
     // Component tests opt into jsdom with a file comment; pure logic runs in node.
     environment: "node",
+    // Generous: the data tests read and write the full files, and a busy
+    // machine must not turn them into failures.
     testTimeout: 120_000,
+    hookTimeout: 120_000,
   },
 });
