@@ -329,8 +329,10 @@ void handle_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   std::optional<serve::Request> readable = read_request(raw);
   if (!readable) {
+    // No body; like every answer of the origin, it names the origin.
     serve::AssetResponse bad;
     bad.status = 400;
+    bad.headers.push_back({"Access-Control-Allow-Origin", state.origin});
     finish(*open, std::move(bad));
     return;
   }
