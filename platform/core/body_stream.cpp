@@ -166,7 +166,8 @@ void finalize(GObject* object) {
 }  // namespace
 
 GInputStream* body_stream_new(BodyHooks hooks) {
-  auto* stream = static_cast<OstrelBodyStream*>(g_object_new(ostrel_body_stream_get_type(), nullptr));
+  auto* stream =
+      static_cast<OstrelBodyStream*>(g_object_new(ostrel_body_stream_get_type(), nullptr));
   stream->feed->hooks = std::move(hooks);
   return G_INPUT_STREAM(stream);
 }

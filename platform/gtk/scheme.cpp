@@ -89,8 +89,7 @@ std::string_view reason_phrase(int status) {
 void send(const OpenRequest& open, const serve::AssetResponse& head, GInputStream* body,
           std::size_t length) {
   const WebKitApi& api = *open.state->api;
-  auto response =
-      adopt(api.webkit_uri_scheme_response_new(body, static_cast<gint64>(length)));
+  auto response = adopt(api.webkit_uri_scheme_response_new(body, static_cast<gint64>(length)));
 
   const std::string reason(reason_phrase(head.status));
   api.webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(head.status),
@@ -172,22 +171,7 @@ struct Transfer {
 void release_slot(Transfer& transfer) {
   if (!transfer.holds_slot) return;
   transfer.holds_slot = false;
-  SchemeState& state = *transfer.state;
-  --state.open_streams;
-  if (state.waiting_streams.empty()) return;
-  Task next = std::move(state.waiting_streams.front());
-  state.waiting_streams.pop_front();
-  ++state.open_streams;
-  next();
-}
-
-void admit_stream(SchemeState& state, Task start) {
-  if (state.open_streams < state.max_streams) {
-    ++state.open_streams;
-    start();
-  } else {
-    state.waiting_streams.push_back(std::move(start));
-  }
+  transfer.state->streams.release();
 }
 
 void pump(const std::shared_ptr<Transfer>& transfer);
@@ -281,8 +265,26 @@ std::vector<std::pair<const char*, const char*>> header_list(const WebKitApi& ap
   return list;
 }
 
+// On the main thread, when a large answer's turn has come: its first piece is
+// decoded on a worker, then it goes to the web view.
+void start_stream(std::unique_ptr<OpenRequest> open, serve::Request request,
+                  serve::StreamSource source) {
+  SchemeState& state = *open->state;
+  auto transfer = std::make_shared<Transfer>();
+  transfer->state = &state;
+  state.pool->spawn([&state, transfer, request = std::move(request), source = std::move(source),
+                     pending = PendingAnswer(std::move(open))]() mutable {
+    Started started =
+        serve::start_streamed_answer(*state.store, state.origin, request, source, kFirstPiece);
+    pending.then_on_main(
+        [transfer, started = std::move(started)](std::unique_ptr<OpenRequest> open) mutable {
+          begin_stream(std::move(open), transfer, std::move(started));
+        });
+  });
+}
+
 // On a worker: looks the path up; answers a small file whole at once, and
-// hands a large one back to wait for its turn to stream.
+// hands a large one back to the main thread to wait for its turn to stream.
 void answer_on_worker(SchemeState& state, serve::Request request, PendingAnswer pending,
                       const std::shared_ptr<RequestTimes>& times) {
   const assets::AssetStore& store = *state.store;
@@ -296,24 +298,12 @@ void answer_on_worker(SchemeState& state, serve::Request request, PendingAnswer 
             std::unique_ptr<OpenRequest> open) mutable { finish(*open, std::move(answer)); });
     return;
   }
-  pending.then_on_main([request = std::move(request), source = std::move(*source)](
-                           std::unique_ptr<OpenRequest> open) mutable {
-    SchemeState& state = *open->state;
-    auto transfer = std::make_shared<Transfer>();
-    transfer->state = &state;
-    admit_stream(state, [open = std::move(open), transfer, request = std::move(request),
-                         source = std::move(source)]() mutable {
-      SchemeState& state = *open->state;
-      state.pool->spawn([&state, transfer, request = std::move(request),
-                         source = std::move(source),
-                         pending = PendingAnswer(std::move(open))]() mutable {
-        Started started = serve::start_streamed_answer(*state.store, state.origin, request, source,
-                                                       kFirstPiece);
-        pending.then_on_main([transfer, started = std::move(started)](
-                                 std::unique_ptr<OpenRequest> open) mutable {
-          begin_stream(std::move(open), transfer, std::move(started));
-        });
-      });
+  pending.then_on_main([request = std::move(request),
+                        source = std::move(*source)](std::unique_ptr<OpenRequest> open) mutable {
+    StreamGate& gate = open->state->streams;
+    gate.admit([open = std::move(open), request = std::move(request),
+                source = std::move(source)]() mutable {
+      start_stream(std::move(open), std::move(request), std::move(source));
     });
   });
 }
@@ -339,8 +329,10 @@ void handle_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   std::optional<serve::Request> readable = read_request(raw);
   if (!readable) {
+    // No body; like every answer of the origin, it names the origin.
     serve::AssetResponse bad;
     bad.status = 400;
+    bad.headers.push_back({"Access-Control-Allow-Origin", state.origin});
     finish(*open, std::move(bad));
     return;
   }

@@ -2,10 +2,9 @@
 // worker, finished on the main thread again.
 #pragma once
 
-#include <deque>
 #include <string>
 
-#include "task.hpp"
+#include "stream_gate.hpp"
 #include "webkit_api.hpp"
 #include "worker_pool.hpp"
 
@@ -24,13 +23,12 @@ struct SchemeState {
   // Where one line per answered request goes; empty: nowhere.
   std::string trace_path;
 
-  // Large files are answered while they are decoded, a few at a time: each
-  // holds the decoder's window and at most a bounded run of decoded bytes.
-  // Further ones wait, in the order they came, until one of these ends.
-  // Main thread only.
-  unsigned max_streams = 16;
-  unsigned open_streams = 0;
-  std::deque<Task> waiting_streams;
+  // Large files are answered while they are decoded, 16 at a time: each
+  // holds the decoder's window (4 MiB at most) and at most about 1 MiB of
+  // decoded bytes that the web view has not read. Further ones wait, in the
+  // order they came, until one of these ends; none is refused. Main thread
+  // only.
+  StreamGate streams{16};
 };
 
 // The protocol handler: on the main thread, reads the request and moves it

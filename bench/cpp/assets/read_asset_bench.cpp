@@ -1,8 +1,18 @@
-// Decoding cost of the embedded data files: read_asset (streaming decoder,
-// growing buffer) beside the library's one-shot decoder given a buffer of the
-// exact size, on the same stored stream; and the cost of one path lookup.
+// Decoding cost of the embedded data files: read_asset (one buffer of the
+// size the table records) and the decoder that must grow its output (what a
+// table without sizes gets) beside the library's one-shot decoder given a
+// buffer of the exact size, on the same stored stream; and the cost of one
+// path lookup.
 //
-//   build-assets/bench/cpp/assets/ostrel_read_asset_bench
+//   build/bench/cpp/assets/ostrel_read_asset_bench
+//
+// The allocator keeps freed large blocks for the next request, so the loop
+// above measures warm pages. A running program meets fresh pages instead
+// (its first request, or memory returned in between); to measure those,
+// fix the threshold at which large blocks come straight from the system:
+//
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072
+//   build/bench/cpp/assets/ostrel_read_asset_bench
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>
 #include <brotli/encode.h>
@@ -60,7 +70,7 @@ struct Synthetic {
     BrotliEncoderCompress(OSTREL_EMBED_QUALITY, 22, BROTLI_MODE_GENERIC, text.size(),
                           reinterpret_cast<const std::uint8_t*>(text.data()), &size, stream.data());
     stream.resize(size);
-    entry[0] = {"/synthetic.json", stream};
+    entry[0] = {"/synthetic.json", stream, text.size()};
     table = AssetTable(entry, {});
   }
 };
@@ -112,6 +122,16 @@ void BM_ReadAsset(benchmark::State& state, const std::string& key) {
   if (!s) return state.SkipWithError((key + " is not embedded").c_str());
   for (auto _ : state) {
     auto bytes = table_for(key).read_asset(key);
+    benchmark::DoNotOptimize(bytes->data());
+  }
+  set_counters(state, s->stream.size(), s->decoded_size);
+}
+
+void BM_GrowingDecode(benchmark::State& state, const std::string& key) {
+  const auto s = stored(key);
+  if (!s) return state.SkipWithError((key + " is not embedded").c_str());
+  for (auto _ : state) {
+    auto bytes = ostrel::assets::decode_stream(s->stream);
     benchmark::DoNotOptimize(bytes->data());
   }
   set_counters(state, s->stream.size(), s->decoded_size);
@@ -170,6 +190,8 @@ void BM_Lookup(benchmark::State& state) {
 void register_all() {
   for (const std::string key : {"/assets/thesaurus.json", "/synthetic.json", "/index.html"}) {
     benchmark::RegisterBenchmark(("ReadAsset" + key).c_str(), BM_ReadAsset, key)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("GrowingDecode" + key).c_str(), BM_GrowingDecode, key)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("ReferenceDecode" + key).c_str(), BM_ReferenceDecode, key)
         ->Unit(benchmark::kMillisecond);

@@ -1,12 +1,12 @@
 #include "assets/asset_table.hpp"
 
-#include "assets/stream_decoder.hpp"
-
 #include <brotli/decode.h>
 
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+
+#include "assets/stream_decoder.hpp"
 
 namespace ostrel::assets {
 namespace {
@@ -105,8 +105,7 @@ std::optional<Bytes> decode_growing(std::span<const std::uint8_t> stream) {
 
 }  // namespace
 
-std::optional<Bytes> decode_stream(std::span<const std::uint8_t> stream,
-                                   std::size_t decoded_size) {
+std::optional<Bytes> decode_stream(std::span<const std::uint8_t> stream, std::size_t decoded_size) {
   if (decoded_size != kUnknownSize) {
     bool damaged = false;
     if (auto exact = decode_exact(stream, decoded_size, damaged)) return exact;

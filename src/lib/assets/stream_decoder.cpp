@@ -42,8 +42,8 @@ StreamDecoder::Step StreamDecoder::decode_some(std::span<std::uint8_t> out) {
   }
   // The whole stream was given at once, so needing more input means it is
   // truncated; a stream followed by stray bytes is as damaged.
-  s.last = (result == BROTLI_DECODER_RESULT_SUCCESS && s.avail_in == 0) ? Status::done
-                                                                        : Status::failed;
+  s.last =
+      (result == BROTLI_DECODER_RESULT_SUCCESS && s.avail_in == 0) ? Status::done : Status::failed;
   // The decoder's window is the largest thing it holds: let it go at once
   // rather than with the answer that still carries this object.
   s.decoder.reset();

@@ -87,9 +87,11 @@ AssetResponse make_asset_response(const assets::AssetStore& store, std::string_v
   return response;
 }
 
-std::variant<AssetResponse, StreamedAnswer> start_streamed_answer(
-    const assets::AssetStore& store, std::string_view origin, const Request& request,
-    const StreamSource& source, std::size_t first_bytes) {
+std::variant<AssetResponse, StreamedAnswer> start_streamed_answer(const assets::AssetStore& store,
+                                                                  std::string_view origin,
+                                                                  const Request& request,
+                                                                  const StreamSource& source,
+                                                                  std::size_t first_bytes) {
   const std::size_t length = source.entry->decoded_size;
   assets::StreamDecoder decoder(source.entry->data);
   assets::Bytes first(std::min(std::max(first_bytes, assets::kSniffWindow), length));
