@@ -53,14 +53,6 @@ int utf8_sequence(std::string_view s) {
   return need + 1;
 }
 
-// A first segment such as "C:" (or "C:name") that a Windows path would read
-// as a drive prefix.
-bool is_drive_prefix(std::string_view segment) {
-  if (segment.size() < 2 || segment[1] != ':') return false;
-  const char c = segment[0];
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 }  // namespace
 
 std::string sanitize_utf8(std::string_view text) {
@@ -100,7 +92,6 @@ std::string percent_decode(std::string_view text) {
 std::string make_asset_key(std::string_view path) {
   std::string key;
   key.reserve(path.size() + 1);
-  bool first = true;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find_first_of("/\\", start);
@@ -110,9 +101,8 @@ std::string make_asset_key(std::string_view path) {
     if (segment.empty() || segment == ".") continue;
     // ".." is kept as it is: the key only ever names an entry of the table,
     // and no stored path holds a ".." segment, so it simply finds nothing.
-    if (!(first && is_drive_prefix(segment))) key.push_back('/');
+    key.push_back('/');
     key.append(segment);
-    first = false;
   }
   if (key.empty()) key = "/";
   return key;

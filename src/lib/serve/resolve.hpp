@@ -34,9 +34,8 @@ using ResolveResult = std::variant<ResolvedAsset, ResolveFailure>;
 [[nodiscard]] std::string sanitize_utf8(std::string_view text);
 
 // The lookup key for `path`: segments split at "/" and "\", empty and "."
-// segments dropped, ".." kept as it is, joined after a leading "/". A first
-// segment that reads as a drive ("C:") or share prefix gets no leading "/",
-// so it can match no stored path.
+// segments dropped, ".." kept as it is, each joined after a "/". No segment is
+// a drive prefix on this platform: "C:x" is an ordinary name.
 [[nodiscard]] std::string make_asset_key(std::string_view path);
 
 // The path after the query and fragment were cut: tries the path, then with

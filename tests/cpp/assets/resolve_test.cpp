@@ -32,9 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"\\assets\\\\geo.json\\", "/assets/geo.json"}, std::pair{"a/b/", "/a/b"},
         std::pair{"../index.html", "/../index.html"},
         std::pair{"assets/../index.html", "/assets/../index.html"}, std::pair{"...", "/..."},
-        std::pair{".png", "/.png"}, std::pair{"C:", "C:"},
-        std::pair{"C:/Windows/win.ini", "C:/Windows/win.ini"}, std::pair{"c:\\x", "c:/x"},
-        std::pair{"C:x", "C:x"}, std::pair{"a/C:", "/a/C:"}, std::pair{"1:/x", "/1:/x"}));
+        std::pair{".png", "/.png"}, std::pair{"C:", "/C:"},
+        std::pair{"C:/Windows/win.ini", "/C:/Windows/win.ini"}, std::pair{"c:\\x", "/c:/x"},
+        std::pair{"C:x", "/C:x"}, std::pair{"a/C:", "/a/C:"}, std::pair{"1:/x", "/1:/x"}));
 
 class PercentDecode
     : public ::testing::TestWithParam<std::pair<std::string_view, std::string_view>> {};
