@@ -302,10 +302,8 @@ class TheScreen(unittest.TestCase):
                 measured += w.probe("inkRoom", selector, MYANMAR)
         for selector in CASES["ink"]["selectors"]:
             self.assertTrue(any(m["selector"] == selector for m in measured), selector)
-        for m in measured:
-            with self.subTest(text=m["text"], element=m["selector"]):
-                self.assertGreaterEqual(m["above"], 0, m)
-                self.assertGreaterEqual(m["below"], 0, m)
+        cut = [m for m in measured if m["above"] < 0 or m["below"] < 0]
+        self.assertEqual(cut, [], f"{len(cut)} of {len(measured)} cut, for instance {cut[:3]}")
 
     def test_bold_keeps_the_ostrel_values_and_the_example_readable(self):
         w = self.w

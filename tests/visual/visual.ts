@@ -333,13 +333,17 @@ async function layoutChecks(browser: Browser, origin: string): Promise<void> {
 
   await checks.run("narrow layout at 760 px: drawer, menu button, sticky top bar, document scroll", async () => {
     await resize(page, 760, 800);
-    const aside = await mustCompute(page, ".sidebar", ["position", "width", "transform", "z-index", "transition-duration", "transition-property"]);
+    const aside = await mustCompute(page, ".sidebar", ["position", "width", "transform", "z-index", "transition-duration", "transition-property", "transition-delay", "box-shadow"]);
     expectEqual(aside.position, "fixed", "sidebar position");
     expectEqual(aside.width, "270px", "drawer width");
     expectNear(translation(aside.transform).x, -0.01 * 270 - 270, "closed drawer translation");
     expectEqual(aside["z-index"], "20", "drawer stacking level");
-    expectEqual(aside["transition-property"], "transform", "drawer transition property");
-    expectEqual(aside["transition-duration"], "0.22s", "drawer transition duration");
+    // The drawer slides; its shadow, which would reach past the offset into
+    // view, goes at once when the slide out has ended.
+    expectEqual(aside["transition-property"], "transform, box-shadow", "closed drawer transition property");
+    expectEqual(aside["transition-duration"], "0.22s, 0s", "closed drawer transition duration");
+    expectEqual(aside["transition-delay"], "0s, 0.22s", "closed drawer transition delay");
+    expectEqual(aside["box-shadow"], "none", "closed drawer shadow");
     const drawer = await box(page, ".sidebar");
     expect(drawer.right <= 0, `closed drawer is out of view (right edge ${drawer.right})`);
     expectNear(drawer.height, 800, "drawer height");
@@ -396,8 +400,10 @@ async function layoutChecks(browser: Browser, origin: string): Promise<void> {
     await page.click(".mobile-menu");
     await settle(page);
     expect(await page.evaluate(() => document.querySelector(".sidebar")!.classList.contains("sidebar-open")), "menu button sets sidebar-open");
-    const aside = await mustCompute(page, ".sidebar", ["transform"]);
+    const aside = await mustCompute(page, ".sidebar", ["transform", "transition-property", "box-shadow"]);
     expectEqual(translation(aside.transform).x, 0, "open drawer translation");
+    expectEqual(aside["transition-property"], "transform", "open drawer transition property");
+    expect(aside["box-shadow"].includes("30px"), `open drawer shadow ${aside["box-shadow"]}`);
     const drawer = await box(page, ".sidebar");
     expectEqual(drawer.left, 0, "open drawer left");
     const scrim = await mustCompute(page, ".scrim", ["display", "position", "z-index", "background-color"]);
@@ -867,8 +873,8 @@ async function sharedCaseChecks(browser: Browser, origin: string): Promise<void>
         }
       };
       await ratios(bold.wide);
+      // The card clicks that chose the entry also opened the narrow definition view.
       await resize(page, 700, 800);
-      await page.locator(".result-card.selected").click();
       await page.waitForSelector(".definition-pane.definition-open");
       await settle(page);
       await ratios(bold.narrow);
