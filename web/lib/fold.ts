@@ -17,10 +17,10 @@ const COMMON_PAIR = "\u102C\u103A";
  */
 const LOCALE_SENSITIVE = /[IJ\u00CC\u00CD\u0128\u012E\u0130\u0307]/;
 
-function lower(text: string): string {
+function lower(text: string, sensitive = LOCALE_SENSITIVE.test(text)): string {
   // No locale argument on purpose: the page folds in the user's own locale,
   // so a Turkish user's capital I matches their dotless i.
-  return LOCALE_SENSITIVE.test(text) ? text.toLocaleLowerCase() : text.toLowerCase();
+  return sensitive ? text.toLocaleLowerCase() : text.toLowerCase();
 }
 
 const SGAW_PAIRS = /\u1065\u103A/g;
@@ -56,6 +56,7 @@ function isLatin1Space(code: number): boolean {
  */
 export function foldText(text: string): string {
   let cased = false;
+  let sensitive = false;
   let pair = false;
   let compose = false;
   let previous = 0;
@@ -65,7 +66,11 @@ export function foldText(text: string): string {
     let currentClass = 0;
     if (code < 0x100) {
       // A to Z, and the Latin-1 capitals À to Þ but for the multiplication sign.
-      if ((code >= 0x41 && code <= 0x5a) || (code >= 0xc0 && code <= 0xde && code !== 0xd7)) cased = true;
+      if ((code >= 0x41 && code <= 0x5a) || (code >= 0xc0 && code <= 0xde && code !== 0xd7)) {
+        cased = true;
+        // The locale-sensitive capitals within Latin-1: I, J, Ì and Í.
+        if (code === 0x49 || code === 0x4a || code === 0xcc || code === 0xcd) sensitive = true;
+      }
     } else if (code >= 0x1000 && code < 0x10a0) {
       currentClass = markClass(code);
       if ((currentClass !== 0 && currentClass < previousClass) || (code === 0x102e && previous === 0x1025)) compose = true;
@@ -83,7 +88,7 @@ export function foldText(text: string): string {
     pair = folded.includes(SGAW_PAIR);
   }
   if (pair) folded = folded.replace(SGAW_PAIRS, COMMON_PAIR);
-  if (cased) folded = lower(folded);
+  if (cased) folded = lower(folded, sensitive);
   const last = folded.length - 1;
   return last >= 0 && (isLatin1Space(folded.charCodeAt(0)) || isLatin1Space(folded.charCodeAt(last)))
     ? folded.trim()
