@@ -146,6 +146,17 @@ def main():
     for name in names:
         values = [m[name] for m in all_marks if name in m]
         print(f"  {name:44}{statistics.median(values):9.1f}")
+    spans = {"JSON.parse, all files": ("body", "parsed"), "normalising, all files": ("parsed", "normalised")}
+    for label, (begin, end) in spans.items():
+        sums = [sum(m[n] - m[n.replace(f":{end}:", f":{begin}:")] for n in m
+                    if n.startswith(f"ostrel:{end}:") and n.replace(f":{end}:", f":{begin}:") in m) for m in all_marks]
+        print(f"  {label:44}{statistics.median(sums):9.1f}   (each run: {', '.join(f'{x:.0f}' for x in sums)})")
+    for label, begin, end in (("entries ready -> results committed", "entries-ready", "results-committed"),
+                              ("search preparation", "search-prepare-start", "search-prepared")):
+        gaps = [m[f"ostrel:{end}"] - m[f"ostrel:{begin}"] for m in all_marks
+                if f"ostrel:{end}" in m and f"ostrel:{begin}" in m]
+        if gaps:
+            print(f"  {label:44}{statistics.median(gaps):9.1f}   (each run: {', '.join(f'{x:.0f}' for x in gaps)})")
     for m in all_marks:
         order = [n for n in ("ostrel:entries-ready", "ostrel:results-committed", "ostrel:results-painted",
                              "ostrel:search-prepare-start", "ostrel:search-prepared") if n in m]
