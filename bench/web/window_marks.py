@@ -8,7 +8,7 @@ longer text through an input event, and the time runs until the result list
 has changed and one frame more has been painted. Prints medians over the runs.
 A benchmark: it asserts nothing.
 
-    python3 bench/web/window_marks.py [--runs N] [--keys N]   (OSTREL_BUILD_DIR, default build/)
+    python3 bench/web/window_marks.py [--runs N] [--keys N] [--program PATH]   (OSTREL_BUILD_DIR, default build/)
 """
 
 import argparse
@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "host"))
 sys.path.insert(0, os.path.join(ROOT, "bench", "host"))
 import webdriver  # noqa: E402
 from xdisplay import Display  # noqa: E402
-from startup_bench import PROGRAM, browser_pid, started_ms, watch  # noqa: E402
+from startup_bench import PROGRAM, browser_pid, children, started_ms, watch  # noqa: E402
 
 MARKS = "return performance.getEntriesByType('mark').map((m) => [m.name, performance.timeOrigin + m.startTime]);"
 
@@ -73,14 +73,38 @@ QUERIES = {
 }
 
 
-def run_once(driver, keys):
-    session = webdriver.Session(driver, PROGRAM)
+def tree(pid):
+    found = [pid]
+    for child in children(pid):
+        found += tree(child)
+    return found
+
+
+def memory_mib(pid):
+    """PSS of the program and every process under it, and the largest RSS among them (the web process)."""
+    pss, rss = 0, 0
+    for each in tree(pid):
+        try:
+            with open(f"/proc/{each}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        pss += int(line.split()[1])
+                    elif line.startswith("Rss:"):
+                        rss = max(rss, int(line.split()[1]))
+        except OSError:
+            pass
+    return pss / 1024.0, rss / 1024.0
+
+
+def run_once(driver, keys, program):
+    session = webdriver.Session(driver, program)
     try:
-        pid = browser_pid(driver, PROGRAM)
+        pid = browser_pid(driver, program)
         start = started_ms(pid)
         watch(session, SETTLED)
         time.sleep(1.0)
         marks = {name: at - start for name, at in session.script(MARKS)}
+        marks["memory: PSS of all processes, MiB"], marks["memory: largest RSS, MiB"] = memory_mib(pid)
         times = {}
         for script, word in QUERIES.items():
             for length in (1, 2, 3, 6):
@@ -101,6 +125,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--keys", type=int, default=7)
+    parser.add_argument("--program", default=PROGRAM, help="another automation build to measure")
     args = parser.parse_args()
     display = Display()
     home = tempfile.mkdtemp(prefix="ostrel-marks-")
@@ -109,7 +134,7 @@ def main():
     all_marks, all_times = [], {}
     try:
         for _ in range(args.runs):
-            marks, times = run_once(driver, args.keys)
+            marks, times = run_once(driver, args.keys, os.path.abspath(args.program))
             all_marks.append(marks)
             for key, samples in times.items():
                 all_times.setdefault(key, []).extend(samples)
@@ -121,6 +146,17 @@ def main():
     for name in names:
         values = [m[name] for m in all_marks if name in m]
         print(f"  {name:44}{statistics.median(values):9.1f}")
+    spans = {"JSON.parse, all files": ("body", "parsed"), "normalising, all files": ("parsed", "normalised")}
+    for label, (begin, end) in spans.items():
+        sums = [sum(m[n] - m[n.replace(f":{end}:", f":{begin}:")] for n in m
+                    if n.startswith(f"ostrel:{end}:") and n.replace(f":{end}:", f":{begin}:") in m) for m in all_marks]
+        print(f"  {label:44}{statistics.median(sums):9.1f}   (each run: {', '.join(f'{x:.0f}' for x in sums)})")
+    for label, begin, end in (("entries ready -> results committed", "entries-ready", "results-committed"),
+                              ("search preparation", "search-prepare-start", "search-prepared")):
+        gaps = [m[f"ostrel:{end}"] - m[f"ostrel:{begin}"] for m in all_marks
+                if f"ostrel:{end}" in m and f"ostrel:{begin}" in m]
+        if gaps:
+            print(f"  {label:44}{statistics.median(gaps):9.1f}   (each run: {', '.join(f'{x:.0f}' for x in gaps)})")
     for m in all_marks:
         order = [n for n in ("ostrel:entries-ready", "ostrel:results-committed", "ostrel:results-painted",
                              "ostrel:search-prepare-start", "ostrel:search-prepared") if n in m]

@@ -200,6 +200,21 @@ describe("loadSources", () => {
     expect(delivered[0].selectedEntry?.id).toBe("english-sgaw-0");
   });
 
+  it("marks each file's steps in order, then the joined entries before they are delivered", async () => {
+    const marks: string[] = [];
+    vi.stubGlobal("performance", { now: () => 0, mark: (name: string) => void marks.push(name) });
+    const server = fakeServer({ "zera.json": () => Promise.resolve(new Response("<html>", { status: 200 })) });
+    loadSources(() => marks.push("delivered"), server.fetchFile);
+    await settle();
+    const steps = (file: string) => marks.filter((name) => name.endsWith(`:${file}`));
+    expect(steps("thesaurus.json")).toEqual(
+      ["fetch", "response", "body", "parsed", "normalised"].map((step) => `ostrel:${step}:thesaurus.json`),
+    );
+    // A body that is not JSON is in hand but never parsed.
+    expect(steps("zera.json")).toEqual(["ostrel:fetch:zera.json", "ostrel:response:zera.json", "ostrel:body:zera.json"]);
+    expect(marks.slice(-2)).toEqual(["ostrel:entries-ready", "delivered"]);
+  });
+
   it("selects sgaw-english-0 when the English–Sgaw file fails", async () => {
     const server = fakeServer({ "cenglishtoostrel.json": () => Promise.resolve(jsonResponse({})) });
     const delivered: LoadedDictionaries[] = [];

@@ -17,22 +17,26 @@ const COMMON_PAIR = "\u102C\u103A";
  */
 const LOCALE_SENSITIVE = /[IJ\u00CC\u00CD\u0128\u012E\u0130\u0307]/;
 
-function lower(text: string): string {
+function lower(text: string, sensitive = LOCALE_SENSITIVE.test(text)): string {
   // No locale argument on purpose: the page folds in the user's own locale,
   // so a Turkish user's capital I matches their dotless i.
-  return LOCALE_SENSITIVE.test(text) ? text.toLocaleLowerCase() : text.toLowerCase();
+  return sensitive ? text.toLocaleLowerCase() : text.toLowerCase();
 }
+
+const SGAW_PAIRS = /\u1065\u103A/g;
 
 /** Every step in full, for text with characters beyond Latin-1 and the Myanmar block. */
 function foldFully(text: string): string {
   let composed = text.normalize("NFC");
-  if (composed.includes(SGAW_PAIR)) composed = composed.replaceAll(SGAW_PAIR, COMMON_PAIR);
+  if (composed.includes(SGAW_PAIR)) composed = composed.replace(SGAW_PAIRS, COMMON_PAIR);
   return lower(composed).trim();
 }
 
-/** The Myanmar marks with a combining class: dot below, virama, asat, and U+108D. */
-function isOrderedMark(code: number): boolean {
-  return code === 0x1037 || code === 0x1039 || code === 0x103a || code === 0x108d;
+/** The combining class of the Myanmar marks that have one (dot below, virama, asat, U+108D), else 0. */
+function markClass(code: number): number {
+  if (code === 0x1037) return 7;
+  if (code === 0x1039 || code === 0x103a) return 9;
+  return code === 0x108d ? 220 : 0;
 }
 
 /** The white space of trim() that can stand in Latin-1 text. */
@@ -44,33 +48,47 @@ function isLatin1Space(code: number): boolean {
  * Nearly every text of the page is Latin-1 or Myanmar script, where each step
  * can be told in advance to change nothing: Latin-1 is already composed, and
  * within the Myanmar block composition only joins U+1025 U+102E and
- * reordering only touches two marks with a combining class side by side;
- * neither has letter case. One pass over such a text finds which steps it
- * needs, and a text that needs none is returned as it is (no copy, and the
- * web view's lower-casing of two-byte text is slow even where it changes
- * nothing). Anything else takes every step.
+ * reordering only swaps two marks side by side whose combining classes are
+ * out of order; neither has letter case. One pass over such a text finds
+ * which steps it needs, and a text that needs none is returned as it is (no
+ * copy, and the web view's lower-casing of two-byte text is slow even where
+ * it changes nothing). Anything else takes every step.
  */
 export function foldText(text: string): string {
   let cased = false;
+  let sensitive = false;
   let pair = false;
+  let compose = false;
   let previous = 0;
+  let previousClass = 0;
   for (let k = 0; k < text.length; k++) {
     const code = text.charCodeAt(k);
+    let currentClass = 0;
     if (code < 0x100) {
       // A to Z, and the Latin-1 capitals À to Þ but for the multiplication sign.
-      if ((code >= 0x41 && code <= 0x5a) || (code >= 0xc0 && code <= 0xde && code !== 0xd7)) cased = true;
-    } else if (code >= 0x1000 && code < 0x10a0) {
-      if ((isOrderedMark(code) && isOrderedMark(previous)) || (code === 0x102e && previous === 0x1025)) {
-        return foldFully(text);
+      if ((code >= 0x41 && code <= 0x5a) || (code >= 0xc0 && code <= 0xde && code !== 0xd7)) {
+        cased = true;
+        // The locale-sensitive capitals within Latin-1: I, J, Ì and Í.
+        if (code === 0x49 || code === 0x4a || code === 0xcc || code === 0xcd) sensitive = true;
       }
-      if (code === 0x103a && previous === 0x1065) pair = true;
+    } else if (code >= 0x1000 && code < 0x10a0) {
+      currentClass = markClass(code);
+      if ((currentClass !== 0 && currentClass < previousClass) || (code === 0x102e && previous === 0x1025)) compose = true;
+      else if (code === 0x103a && previous === 0x1065) pair = true;
     } else {
       return foldFully(text);
     }
     previous = code;
+    previousClass = currentClass;
   }
-  let folded = pair ? text.replaceAll(SGAW_PAIR, COMMON_PAIR) : text;
-  if (cased) folded = lower(folded);
+  let folded = text;
+  if (compose) {
+    // Composition and reordering keep the text within Latin-1 and the Myanmar block.
+    folded = folded.normalize("NFC");
+    pair = folded.includes(SGAW_PAIR);
+  }
+  if (pair) folded = folded.replace(SGAW_PAIRS, COMMON_PAIR);
+  if (cased) folded = lower(folded, sensitive);
   const last = folded.length - 1;
   return last >= 0 && (isLatin1Space(folded.charCodeAt(0)) || isLatin1Space(folded.charCodeAt(last)))
     ? folded.trim()

@@ -296,6 +296,7 @@ const now = (): number => (typeof performance !== "undefined" ? performance.now(
 export function prepareSearchInSlices(
   entries: readonly DictionaryEntry[],
   schedule: ScheduleSlice = nextTurn,
+  sliceMs = PREPARE_SLICE_MS,
 ): () => void {
   const work = preparation(searchIndex(entries));
   let stopped = false;
@@ -306,7 +307,7 @@ export function prepareSearchInSlices(
       started = true;
       markMoment("search-prepare-start");
     }
-    const deadline = now() + PREPARE_SLICE_MS;
+    const deadline = now() + sliceMs;
     do {
       if (work.next().done) {
         markMoment("search-prepared");

@@ -267,11 +267,12 @@ export const DICTIONARY_SOURCES: readonly DictionarySource[] = Object.freeze([
  * the element is null (see DictionarySource.normalize).
  */
 export function buildEntry(source: DictionarySource, record: unknown, position: number): DictionaryEntry {
-  const normalized = source.normalize(record, position);
-  return {
-    ...normalized,
-    id: `${source.id}-${position}`,
-    sourceId: source.id,
-    fields: buildSearchFields(normalized),
-  };
+  // The normaliser's object is new and no one else holds it: it becomes the
+  // entry itself rather than being copied into one, which halves the objects
+  // made while the page loads.
+  const entry = source.normalize(record, position) as { -readonly [K in keyof DictionaryEntry]: DictionaryEntry[K] };
+  entry.id = `${source.id}-${position}`;
+  entry.sourceId = source.id;
+  entry.fields = buildSearchFields(entry);
+  return entry;
 }
