@@ -10,7 +10,7 @@ int main() {
     std::vector<char> huge;
     huge.reserve(std::size_t{1} << 50);
     // Seen from outside, so the allocation cannot be left out.
-    static const char* volatile escape = nullptr;
+    [[maybe_unused]] static const char* volatile escape = nullptr;
     escape = huge.data();
     return ostrel::config::build_application_context(std::move(table));
   };
