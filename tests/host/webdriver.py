@@ -48,11 +48,11 @@ class Driver:
 
 
 class Session:
-    def __init__(self, driver, binary):
+    def __init__(self, driver, binary, timeout=120):
         self.driver = driver
         caps = {"capabilities": {"alwaysMatch": {
             "webkitgtk:browserOptions": {"binary": binary}}}}
-        value = driver.request("POST", "/session", caps)
+        value = driver.request("POST", "/session", caps, timeout=timeout)
         self.id = value["sessionId"]
 
     def call(self, method, path, body=None):

@@ -11,6 +11,7 @@ at two window sizes go to test-results/window/ for people to look at.
 import json
 import os
 import re
+import subprocess
 import tempfile
 import time
 import unittest
@@ -98,13 +99,27 @@ class Window:
     """One session of the automation build: its page and its X window."""
 
     def __init__(self):
-        self.session = webdriver.Session(driver, BINARY)
+        for attempt in range(3):
+            try:
+                self.session = webdriver.Session(driver, BINARY, timeout=60)
+                break
+            except (OSError, RuntimeError):
+                if attempt == 2:
+                    raise
+                # Rarely, a start right after the previous window closed never
+                # answers the driver; end that start and begin again.
+                subprocess.run(["pkill", "-f", BINARY], check=False)
+                time.sleep(2)
         self.window = display.wait_window(name=TITLE)
         if self.window is None:
             raise RuntimeError("no window titled " + TITLE)
 
     def end(self):
         self.session.end()
+        # The next start waits until this program is gone.
+        deadline = time.monotonic() + 15
+        while display.windows(name=TITLE) and time.monotonic() < deadline:
+            time.sleep(0.2)
 
     def script(self, source, *args):
         return self.session.script(source, *args)
