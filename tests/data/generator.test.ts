@@ -63,13 +63,11 @@ const file = (name: string): DataFile => {
   return f;
 };
 
-// Generating and parsing all 38 MB takes several seconds, far more on a busy machine than the default
-// ten that a hook may take.
 beforeAll(() => {
   for (const built of generateDataFiles()) {
     files.set(built.file, { text: built.text, records: JSON.parse(built.text) as Json[] });
   }
-}, 120_000);
+});
 
 // file, records, bytes of the shipped file, members in stored order, the member that some records lack
 const FILES: readonly [string, number, number, readonly string[], string | null, number][] = [
