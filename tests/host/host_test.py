@@ -8,6 +8,7 @@ page it shows.
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -214,11 +215,13 @@ class FailedStarts(unittest.TestCase):
         finally:
             run.kill()
 
-    def test_a_failed_allocation_on_the_context_thread_names_its_size_and_ends_with_101(self):
+    def test_a_failed_allocation_on_the_context_thread_names_its_size_and_aborts(self):
         run = Run(os.path.join(VARIANTS, "ostrel-dictionary-no-memory"))
         try:
             status, out, err = run.finish()
-            self.assertEqual(status, 101)
+            # Not the status of a failed start: the platform's own end.
+            self.assertNotEqual(status, 101)
+            self.assertEqual(status, -signal.SIGABRT)
             self.assertEqual(out, "")
             self.assertEqual(err, "out of memory: 1125899906842624 bytes could not be allocated "
                                   "for the application context\n")
