@@ -409,6 +409,11 @@ Promise.all(['/no/such/file', '/', '/index.html', '/assets/images/icon.png'].map
         self.assertEqual(refused["value"], "Command builtin:app/exit not allowed by ACL")
         own = session.async_script(INVOKE, "save_word")
         self.assertEqual(own["value"], "Command save_word not found")
+        # The host's own page under an address that names a port is still its own.
+        session.navigate(ORIGIN + ":8080/")
+        self.assertTrue(session.wait_for("return document.readyState === 'complete'"))
+        ported = session.async_script(INVOKE, "builtin:app/version")
+        self.assertEqual(ported["value"], "Command builtin:app/version not found")
         # The same call from a page of another origin in the same window.
         session.navigate("data:text/html,<p>elsewhere</p>")
         self.assertTrue(session.wait_for("return document.readyState === 'complete'"))
