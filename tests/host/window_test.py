@@ -320,7 +320,7 @@ class TheScreen(unittest.TestCase):
         cut = [m for m in measured if m["above"] < 0 or m["below"] < 0]
         self.assertEqual(cut, [], f"{len(cut)} of {len(measured)} cut, for instance {cut[:3]}")
 
-    def test_bold_keeps_the_ostrel_values_and_the_example_readable(self):
+    def test_bold_keeps_its_coloured_texts_readable(self):
         w = self.w
         bold = CASES["boldContrast"]
         w.choose_theme("bold")
@@ -329,18 +329,29 @@ class TheScreen(unittest.TestCase):
         w.select_entry([text for text, _ in bold["wide"]])
         w.settle()
         w.resize(1280, 800)
-        for found in w.probe("colours", bold["wide"]):
-            with self.subTest(text=found["text"]):
-                ratio = contrast(css_rgb(found["colour"]), css_rgb(found["surface"]))
-                self.assertGreaterEqual(ratio, bold["minimum"], found)
+
+        def check(pairs):
+            for found in w.probe("colours", pairs):
+                with self.subTest(text=found["text"]):
+                    self.assertIsNotNone(found["colour"], found)
+                    ratio = contrast(css_rgb(found["colour"]), css_rgb(found["surface"]))
+                    self.assertGreaterEqual(ratio, bold["minimum"], found)
+
+        check(bold["wide"])
+        card = w.script("return document.querySelector('.result-card:not(.selected)')")
+        w.session.call("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "origin": card, "x": 0, "y": 0}]}]})
+        w.wait("return document.querySelector('.result-card:hover')", timeout=5,
+               what="no card is hovered")
+        w.settle()
+        check(bold["hovered"])
+        w.session.call("DELETE", "/actions")
         w.resize(700, 800)
         w.click(".result-card.selected")
         w.wait("return document.querySelector('.definition-pane.definition-open')")
         w.settle()
-        for found in w.probe("colours", bold["narrow"]):
-            with self.subTest(text=found["text"]):
-                ratio = contrast(css_rgb(found["colour"]), css_rgb(found["surface"]))
-                self.assertGreaterEqual(ratio, bold["minimum"], found)
+        check(bold["narrow"])
         w.click(".mobile-back")
 
     def test_the_about_box_can_be_read_whole_at_the_largest_text(self):

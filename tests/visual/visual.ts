@@ -61,7 +61,13 @@ const PROBES = readFileSync(join(REPO, "tests/support/window-probes.js"), "utf8"
 const CASES = JSON.parse(readFileSync(join(REPO, "tests/support/window-cases.json"), "utf8")) as {
   faces: { what: string; selector: string; text: string; face: string; notFaces: string[] }[];
   ink: { dictionaries: string[]; selectors: string[]; pattern: string };
-  boldContrast: { minimum: number; dictionary: string; wide: [string, string][]; narrow: [string, string][] };
+  boldContrast: {
+    minimum: number;
+    dictionary: string;
+    wide: [string, string][];
+    hovered: [string, string][];
+    narrow: [string, string][];
+  };
 };
 
 interface SelectLook {
@@ -860,19 +866,27 @@ async function sharedCaseChecks(browser: Browser, origin: string): Promise<void>
     await context.close();
   }
 
-  await checks.run("Bold: the Ostrel values, the example and the narrow back button stand out from their surfaces", async () => {
+  await checks.run("Bold: the Ostrel values, the example, the word classes, the kicker and the narrow back button stand out from their surfaces", async () => {
     const bold = CASES.boldContrast;
     const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: "bold" } });
     try {
       await openLoaded(page, origin);
       await selectEntry(page, { featured: true, example: true });
       const ratios = async (pairs: [string, string][]) => {
-        for (const found of (await probe(page, "colours", pairs)) as { text: string; colour: string; surface: string }[]) {
+        for (const found of (await probe(page, "colours", pairs)) as { text: string; colour: string | null; surface: string | null }[]) {
+          if (found.colour === null || found.surface === null) {
+            expect(false, `${found.text}: nothing to measure`);
+            continue;
+          }
           const ratio = contrast(found.colour, found.surface);
           expect(ratio >= bold.minimum, `${found.text}: ${found.colour} on ${found.surface} is ${ratio.toFixed(2)}:1`);
         }
       };
       await ratios(bold.wide);
+      await page.hover(".result-card:not(.selected)");
+      await settle(page);
+      await ratios(bold.hovered);
+      await page.mouse.move(0, 0);
       // The card clicks that chose the entry also opened the narrow definition view.
       await resize(page, 700, 800);
       await page.waitForSelector(".definition-pane.definition-open");
