@@ -154,6 +154,17 @@ return true;""", selector, text)
         if not done:
             raise AssertionError(f"nothing to click: {selector} {text or ''}")
 
+    def hover(self, selector):
+        """Moves the pointer onto the first element that matches, and waits
+        until it is hovered and its colours have faded in."""
+        element = self.script(f"return document.querySelector({selector!r})")
+        self.session.call("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "origin": element, "x": 0, "y": 0}]}]})
+        self.wait(f"return document.querySelector({selector!r}).matches(':hover')", timeout=5,
+                  what=f"{selector} is not hovered")
+        self.settle()
+
     def settle(self, seconds=0.4):
         # Colours fade over 0.2 s and the drawer slides for 0.22 s.
         time.sleep(seconds)
@@ -338,13 +349,7 @@ class TheScreen(unittest.TestCase):
                     self.assertGreaterEqual(ratio, bold["minimum"], found)
 
         check(bold["wide"])
-        card = w.script("return document.querySelector('.result-card:not(.selected)')")
-        w.session.call("POST", "/actions", {"actions": [{
-            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
-            "actions": [{"type": "pointerMove", "origin": card, "x": 0, "y": 0}]}]})
-        w.wait("return document.querySelector('.result-card:hover')", timeout=5,
-               what="no card is hovered")
-        w.settle()
+        w.hover(".result-card:not(.selected)")
         check(bold["hovered"])
         w.session.call("DELETE", "/actions")
         w.resize(700, 800)
@@ -398,13 +403,7 @@ return {taller: box.height > innerHeight, noteBottom: note.bottom, closeTop: clo
     def test_the_first_cards_lift_stays_inside_the_list(self):
         w = self.w
         w.script("document.querySelector('.result-list').scrollTop = 0")
-        card = w.script("return document.querySelector('.result-card')")
-        w.session.call("POST", "/actions", {"actions": [{
-            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
-            "actions": [{"type": "pointerMove", "origin": card, "x": 0, "y": 0}]}]})
-        w.wait("return document.querySelector('.result-card').matches(':hover')", timeout=5,
-               what="the first card is not hovered")
-        w.settle()
+        w.hover(".result-card")
         card_top = w.probe("rect", ".result-card")[1]
         list_top = w.probe("rect", ".result-list")[1]
         # Inside the list's clip with room for the top of the hover shadow.
