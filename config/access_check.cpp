@@ -14,13 +14,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-int effective_port(const Url& url) {
-  if (url.port) return *url.port;
-  if (g_ascii_strcasecmp(url.scheme.c_str(), "http") == 0) return 80;
-  if (g_ascii_strcasecmp(url.scheme.c_str(), "https") == 0) return 443;
-  return -1;
-}
-
 bool any_matches(const std::vector<WildcardPattern>& patterns, std::string_view text) {
   return std::any_of(patterns.begin(), patterns.end(),
                      [&](const WildcardPattern& p) { return p.matches(text); });
@@ -65,10 +58,10 @@ PageOrigin classify_page_origin(std::string_view page_url, std::string_view appl
   if (!page.ok() || !app.ok()) return PageOrigin::remote;
   const Url& p = page.value();
   const Url& a = app.value();
-  // Scheme and host name compare without regard to case, as the URL rules
+  // The host serves its own pages by scheme and host alone, whatever port an
+  // address names. Both compare without regard to case, as the URL rules
   // have it: "OSTREL://LOCALHOST/" is the application origin too.
-  if (equal_ignoring_ascii_case(p.scheme, a.scheme) && equal_ignoring_ascii_case(p.host, a.host) &&
-      effective_port(p) == effective_port(a)) {
+  if (equal_ignoring_ascii_case(p.scheme, a.scheme) && equal_ignoring_ascii_case(p.host, a.host)) {
     return PageOrigin::local;
   }
   for (const auto scheme : registered_schemes) {

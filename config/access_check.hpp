@@ -19,10 +19,10 @@ struct CallingPage {
   std::string webview_label;  // label of the page's web view
 };
 
-// A page is local when its address has the scheme, host and port of the
-// application origin (a missing port counting as the scheme's default), or
-// uses one of the other schemes the host registers. Everything else, an
-// address that does not parse included, is remote.
+// A page is local when its address has the scheme and host of the
+// application origin, whatever its port, or uses one of the other schemes the
+// host registers. Everything else, an address that does not parse included,
+// is remote.
 PageOrigin classify_page_origin(std::string_view page_url, std::string_view application_origin,
                                 std::span<const std::string_view> registered_schemes = {});
 

@@ -56,13 +56,13 @@ ProfileFolders profile_folders(std::string_view identifier) {
   if (!data) return folders;
   // A folder that exists already is used even where its parents could not
   // be made now; whether it can be written is asked of the system, which
-  // knows about read-only mounts and this process's rights.
+  // knows about read-only mounts and this process's rights. One that cannot
+  // be made (a read-only parent, a file in the way) cannot be written either.
   static_cast<void>(g_mkdir_with_parents(data->c_str(), 0700));
-  if (!g_file_test(data->c_str(), G_FILE_TEST_IS_DIR)) return folders;
+  const bool usable =
+      g_file_test(data->c_str(), G_FILE_TEST_IS_DIR) && g_access(data->c_str(), W_OK | X_OK) == 0;
   folders.data = std::move(*data);
-  folders.state = g_access(folders.data.c_str(), W_OK | X_OK) == 0
-                      ? ProfileFolders::Data::usable
-                      : ProfileFolders::Data::unwritable;
+  folders.state = usable ? ProfileFolders::Data::usable : ProfileFolders::Data::unwritable;
   return folders;
 }
 

@@ -30,8 +30,8 @@ namespace ostrel::platform {
 struct ProfileFolders {
   enum class Data {
     usable,      // `data` exists and can be written
-    unwritable,  // `data` exists but cannot be written
-    unavailable  // no folder could be had; `data` is empty
+    unwritable,  // `data` cannot be written, or cannot even be made
+    unavailable  // no folder can be named (no home at all); `data` is empty
   };
   Data state = Data::unavailable;
   std::string data;
@@ -39,8 +39,8 @@ struct ProfileFolders {
 };
 
 // The folders under $XDG_DATA_HOME and $XDG_CACHE_HOME (or their defaults in
-// the home folder); the data folder is created if needed (mode 0700), the
-// cache folder is left to the web view.
+// the home folder); the data folder is created if needed (mode 0700), and is
+// unwritable when that fails; the cache folder is left to the web view.
 [[nodiscard]] ProfileFolders profile_folders(std::string_view identifier);
 
 }  // namespace ostrel::platform

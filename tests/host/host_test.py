@@ -8,6 +8,7 @@ page it shows.
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -214,11 +215,13 @@ class FailedStarts(unittest.TestCase):
         finally:
             run.kill()
 
-    def test_a_failed_allocation_on_the_context_thread_names_its_size_and_ends_with_101(self):
+    def test_a_failed_allocation_on_the_context_thread_names_its_size_and_aborts(self):
         run = Run(os.path.join(VARIANTS, "ostrel-dictionary-no-memory"))
         try:
             status, out, err = run.finish()
-            self.assertEqual(status, 101)
+            # Not the status of a failed start: the platform's own end.
+            self.assertNotEqual(status, 101)
+            self.assertEqual(status, -signal.SIGABRT)
             self.assertEqual(out, "")
             self.assertEqual(err, "out of memory: 1125899906842624 bytes could not be allocated "
                                   "for the application context\n")
@@ -261,41 +264,77 @@ class TheDataFolder(unittest.TestCase):
                 self.assertFalse(os.path.exists(os.path.join(profile, "WebKitCache")))
                 self.assertFalse(os.path.exists(os.path.join(cwd, "data", "org.ostrel.dictionary")))
 
-    @unittest.skipUnless(private_mounts_available(), "needs a private mount namespace")
-    def test_an_unwritable_data_folder_is_named_and_the_page_keeps_working(self):
-        home = tempfile.mkdtemp(prefix="ostrel-host-")
-        folder = os.path.join(home, "data", "org.ostrel.dictionary")
-        os.makedirs(folder)
+    def start_with_stored_theme(self, home, mounts):
+        """Starts the automation build through WebDriver, after `mounts` in a
+        mount namespace of its own when there are any; stores a theme, reloads
+        the page and reads it back. The value read, and standard error's lines."""
         log = os.path.join(home, "stderr")
-        # WebDriver starts the program; the wrapper gives it the read-only
-        # folder in a mount namespace of its own and keeps its standard error.
-        inner = os.path.join(home, "inner")
-        with open(inner, "w") as script:
-            script.write("#!/bin/sh\n" + " && ".join(read_only(folder)) + " || exit 1\n")
+        program = os.path.join(home, "program")
+        with open(program, "w") as script:
+            script.write("#!/bin/sh\n")
+            if mounts:
+                script.write(" && ".join(mounts) + " || exit 1\n")
             script.write(f"exec '{os.path.join(VARIANTS, 'ostrel-dictionary-automation')}' "
                          f"\"$@\" 2>>'{log}'\n")
-        wrapper = os.path.join(home, "program")
-        with open(wrapper, "w") as script:
-            script.write(f"#!/bin/sh\nexec unshare -m '{inner}' \"$@\"\n")
-        for path in (inner, wrapper):
-            os.chmod(path, 0o755)
+        os.chmod(program, 0o755)
+        binary = program
+        if mounts:
+            binary = os.path.join(home, "unshared")
+            with open(binary, "w") as script:
+                script.write(f"#!/bin/sh\nexec unshare -m '{program}' \"$@\"\n")
+            os.chmod(binary, 0o755)
         driver = webdriver.Driver(profile_env(home))
         try:
-            session = webdriver.Session(driver, wrapper)
+            session = webdriver.Session(driver, binary)
             try:
-                self.assertTrue(session.wait_for("return document.readyState === 'complete'"))
-                stored = session.script("localStorage.setItem('ostrel-dictionary-theme', 'paper');"
-                                        "return localStorage.getItem('ostrel-dictionary-theme')")
-                self.assertEqual(stored, "paper")
+                loaded = "return document.readyState === 'complete'"
+                self.assertTrue(session.wait_for(loaded))
+                session.script("localStorage.setItem('ostrel-dictionary-theme', 'paper')")
+                session.script("location.reload()")
+                self.assertTrue(session.wait_for(loaded))
+                stored = session.script("return localStorage.getItem('ostrel-dictionary-theme')")
             finally:
                 session.end()
         finally:
             driver.close()
         with open(log) as stream:
-            lines = stream.read().splitlines()
-        self.assertIn(f"the data folder {folder} cannot be written; saved words and settings "
-                      "last only until the window is closed", lines)
-        self.assertEqual(os.listdir(folder), [])
+            return stored, stream.read().splitlines()
+
+    def test_a_data_folder_that_cannot_be_written_or_made_is_named_and_kept_in_memory(self):
+        # Each case: how the data folder is barred, whether that takes a mount
+        # namespace of its own, and a check that nothing was written there.
+        def read_only_folder(data, folder):
+            os.makedirs(folder)
+            return read_only(folder), lambda: self.assertEqual(os.listdir(folder), [])
+
+        def missing_in_read_only_base(data, folder):
+            os.makedirs(data)
+            return read_only(data), lambda: self.assertEqual(os.listdir(data), [])
+
+        def file_in_the_way(data, folder):
+            with open(data, "w") as stream:
+                stream.write("not a folder")
+            return [], lambda: self.assertTrue(os.path.isfile(data))
+
+        cases = [("the folder exists but is read-only", read_only_folder),
+                 ("the folder is missing and its parent is read-only", missing_in_read_only_base),
+                 ("XDG_DATA_HOME names a regular file", file_in_the_way)]
+        for name, bar in cases:
+            with self.subTest(name):
+                home = tempfile.mkdtemp(prefix="ostrel-host-")
+                data = os.path.join(home, "data")
+                folder = os.path.join(data, "org.ostrel.dictionary")
+                mounts, nothing_written = bar(data, folder)
+                if mounts and not private_mounts_available():
+                    self.skipTest("needs a private mount namespace")
+                stored, lines = self.start_with_stored_theme(home, mounts)
+                # Local storage lasts for the run, across a reload, in memory.
+                self.assertEqual(stored, "paper")
+                self.assertIn(f"the data folder {folder} cannot be written; saved words and "
+                              "settings last only until the window is closed", lines)
+                nothing_written()
+                # Nor a cache: the profile in memory keeps none on disk.
+                self.assertFalse(os.path.exists(os.path.join(home, "cache", "org.ostrel.dictionary")))
 
 
 FETCH_ALL = """
@@ -406,6 +445,11 @@ Promise.all(['/no/such/file', '/', '/index.html', '/assets/images/icon.png'].map
         self.assertEqual(refused["value"], "Command builtin:app/exit not allowed by ACL")
         own = session.async_script(INVOKE, "save_word")
         self.assertEqual(own["value"], "Command save_word not found")
+        # The host's own page under an address that names a port is still its own.
+        session.navigate(ORIGIN + ":8080/")
+        self.assertTrue(session.wait_for("return document.readyState === 'complete'"))
+        ported = session.async_script(INVOKE, "builtin:app/version")
+        self.assertEqual(ported["value"], "Command builtin:app/version not found")
         # The same call from a page of another origin in the same window.
         session.navigate("data:text/html,<p>elsewhere</p>")
         self.assertTrue(session.wait_for("return document.readyState === 'complete'"))

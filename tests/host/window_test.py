@@ -154,6 +154,17 @@ return true;""", selector, text)
         if not done:
             raise AssertionError(f"nothing to click: {selector} {text or ''}")
 
+    def hover(self, selector):
+        """Moves the pointer onto the first element that matches, and waits
+        until it is hovered and its colours have faded in."""
+        element = self.script(f"return document.querySelector({selector!r})")
+        self.session.call("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "origin": element, "x": 0, "y": 0}]}]})
+        self.wait(f"return document.querySelector({selector!r}).matches(':hover')", timeout=5,
+                  what=f"{selector} is not hovered")
+        self.settle()
+
     def settle(self, seconds=0.4):
         # Colours fade over 0.2 s and the drawer slides for 0.22 s.
         time.sleep(seconds)
@@ -320,7 +331,7 @@ class TheScreen(unittest.TestCase):
         cut = [m for m in measured if m["above"] < 0 or m["below"] < 0]
         self.assertEqual(cut, [], f"{len(cut)} of {len(measured)} cut, for instance {cut[:3]}")
 
-    def test_bold_keeps_the_ostrel_values_and_the_example_readable(self):
+    def test_bold_keeps_its_coloured_texts_readable(self):
         w = self.w
         bold = CASES["boldContrast"]
         w.choose_theme("bold")
@@ -329,18 +340,23 @@ class TheScreen(unittest.TestCase):
         w.select_entry([text for text, _ in bold["wide"]])
         w.settle()
         w.resize(1280, 800)
-        for found in w.probe("colours", bold["wide"]):
-            with self.subTest(text=found["text"]):
-                ratio = contrast(css_rgb(found["colour"]), css_rgb(found["surface"]))
-                self.assertGreaterEqual(ratio, bold["minimum"], found)
+
+        def check(pairs):
+            for found in w.probe("colours", pairs):
+                with self.subTest(text=found["text"]):
+                    self.assertIsNotNone(found["colour"], found)
+                    ratio = contrast(css_rgb(found["colour"]), css_rgb(found["surface"]))
+                    self.assertGreaterEqual(ratio, bold["minimum"], found)
+
+        check(bold["wide"])
+        w.hover(".result-card:not(.selected)")
+        check(bold["hovered"])
+        w.session.call("DELETE", "/actions")
         w.resize(700, 800)
         w.click(".result-card.selected")
         w.wait("return document.querySelector('.definition-pane.definition-open')")
         w.settle()
-        for found in w.probe("colours", bold["narrow"]):
-            with self.subTest(text=found["text"]):
-                ratio = contrast(css_rgb(found["colour"]), css_rgb(found["surface"]))
-                self.assertGreaterEqual(ratio, bold["minimum"], found)
+        check(bold["narrow"])
         w.click(".mobile-back")
 
     def test_the_about_box_can_be_read_whole_at_the_largest_text(self):
@@ -387,13 +403,7 @@ return {taller: box.height > innerHeight, noteBottom: note.bottom, closeTop: clo
     def test_the_first_cards_lift_stays_inside_the_list(self):
         w = self.w
         w.script("document.querySelector('.result-list').scrollTop = 0")
-        card = w.script("return document.querySelector('.result-card')")
-        w.session.call("POST", "/actions", {"actions": [{
-            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
-            "actions": [{"type": "pointerMove", "origin": card, "x": 0, "y": 0}]}]})
-        w.wait("return document.querySelector('.result-card').matches(':hover')", timeout=5,
-               what="the first card is not hovered")
-        w.settle()
+        w.hover(".result-card")
         card_top = w.probe("rect", ".result-card")[1]
         list_top = w.probe("rect", ".result-list")[1]
         # Inside the list's clip with room for the top of the hover shadow.

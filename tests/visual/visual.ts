@@ -51,6 +51,8 @@ const NAVY_900 = "#082443";
 /** Bold's own colour for the values drawn in --navy-900 elsewhere. */
 const BOLD_NAVY = "#9cc1ea";
 const RED_700 = "#9d2738";
+/** Bold's own colour for the word classes and the kicker drawn in --red-700 elsewhere. */
+const BOLD_RED = "#e56c7d";
 const BOLD_RAISED = "#1c2330";
 const MYANMAR = /[\u1000-\u109f\uaa60-\uaa7f\ua9e0-\ua9ff]/;
 
@@ -61,7 +63,13 @@ const PROBES = readFileSync(join(REPO, "tests/support/window-probes.js"), "utf8"
 const CASES = JSON.parse(readFileSync(join(REPO, "tests/support/window-cases.json"), "utf8")) as {
   faces: { what: string; selector: string; text: string; face: string; notFaces: string[] }[];
   ink: { dictionaries: string[]; selectors: string[]; pattern: string };
-  boldContrast: { minimum: number; dictionary: string; wide: [string, string][]; narrow: [string, string][] };
+  boldContrast: {
+    minimum: number;
+    dictionary: string;
+    wide: [string, string][];
+    hovered: [string, string][];
+    narrow: [string, string][];
+  };
 };
 
 interface SelectLook {
@@ -608,6 +616,7 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
             label: style(".translation p").color,
             rule: style(".translation").borderBottomColor,
             kicker: style(".results-head p").color,
+            wordClass: style(".result-meta em").color,
             sidebar: style(".sidebar").backgroundImage,
             body: getComputedStyle(document.body).backgroundColor,
           };
@@ -626,7 +635,8 @@ async function themeChecks(browser: Browser, origin: string): Promise<void> {
         expectColour(look.featuredValue, key === "bold" ? BOLD_NAVY : NAVY_900, "featured translation value");
         expectColour(look.label, muted, "translation label");
         expectColour(look.rule, line, "translation rule");
-        expectColour(look.kicker, RED_700, "results kicker");
+        expectColour(look.kicker, key === "bold" ? BOLD_RED : RED_700, "results kicker");
+        expectColour(look.wordClass, key === "bold" ? BOLD_RED : RED_700, "card word class");
         expectColour(look.body, "#f8fafc", "body background (outside the themed root)");
         if (key === "original") originalSidebar = look.sidebar;
         else if (originalSidebar) expectEqual(look.sidebar, originalSidebar, "sidebar gradient (the same in every theme)");
@@ -860,19 +870,28 @@ async function sharedCaseChecks(browser: Browser, origin: string): Promise<void>
     await context.close();
   }
 
-  await checks.run("Bold: the Ostrel values, the example and the narrow back button stand out from their surfaces", async () => {
+  await checks.run("Bold: the Ostrel values, the example, the word classes, the kicker and the narrow back button stand out from their surfaces", async () => {
     const bold = CASES.boldContrast;
     const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: "bold" } });
     try {
       await openLoaded(page, origin);
-      await selectEntry(page, { featured: true, example: true });
+      // Widened, so that the list holds cards besides the selected one.
+      await selectEntry(page, { featured: true, example: true }, true, true);
       const ratios = async (pairs: [string, string][]) => {
-        for (const found of (await probe(page, "colours", pairs)) as { text: string; colour: string; surface: string }[]) {
+        for (const found of (await probe(page, "colours", pairs)) as { text: string; colour: string | null; surface: string | null }[]) {
+          if (found.colour === null || found.surface === null) {
+            expect(false, `${found.text}: nothing to measure`);
+            continue;
+          }
           const ratio = contrast(found.colour, found.surface);
           expect(ratio >= bold.minimum, `${found.text}: ${found.colour} on ${found.surface} is ${ratio.toFixed(2)}:1`);
         }
       };
       await ratios(bold.wide);
+      await page.hover(".result-card:not(.selected)");
+      await settle(page);
+      await ratios(bold.hovered);
+      await page.mouse.move(0, 0);
       // The card clicks that chose the entry also opened the narrow definition view.
       await resize(page, 700, 800);
       await page.waitForSelector(".definition-pane.definition-open");

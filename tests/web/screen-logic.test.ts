@@ -38,6 +38,10 @@ describe("summarySegment", () => {
     ["only separators and white space", " : ;\n\t; ", undefined],
     ["inner line breaks are kept", "two\nlines; more", "two\nlines"],
     ["other Unicode white space goes with the separator", "a\u00a0:\u2003b", "a"],
+    ["next line (U+0085) goes with the separator", "a\u0085;\u0085b", "a"],
+    ["next line (U+0085) is trimmed from the segment", "\u0085a\u0085", "a"],
+    ["next line (U+0085) and separators only", "\u0085;\u0085:", undefined],
+    ["zero-width characters are not white space", "\u200ba\u200c ; b", "\u200ba\u200c"],
     ["nothing", undefined, undefined],
   ])("%s", (_, summary, expected) => {
     expect(summarySegment(summary)).toBe(expected);

@@ -19,9 +19,24 @@ export function entrySummary(entry: DictionaryEntry): string | undefined {
   return undefined;
 }
 
+// The white space of a summary: the page's cleaning cuts trim()'s set (which
+// is what \s matches), and Unicode counts next line (U+0085) as white space
+// too. Zero-width characters are not white space.
+const SPACE = "[\\s\\u0085]";
+
 // A colon or semicolon swallows the white space on both sides of it, so the
 // pieces come out without the blanks that surrounded the separator.
-const SEPARATOR = /\s*[:;]\s*/u;
+const SEPARATOR = new RegExp(`${SPACE}*[:;]${SPACE}*`, "u");
+const SPACE_CHARACTER = new RegExp(`^${SPACE}$`, "u");
+
+/** `piece` without white space at either end; every such character is one code unit. */
+function trimSpace(piece: string): string {
+  let start = 0;
+  let end = piece.length;
+  while (start < end && SPACE_CHARACTER.test(piece[start])) start++;
+  while (end > start && SPACE_CHARACTER.test(piece[end - 1])) end--;
+  return piece.slice(start, end);
+}
 
 /**
  * The first non-empty piece of a summary cut at colons and semicolons,
@@ -32,7 +47,7 @@ const SEPARATOR = /\s*[:;]\s*/u;
 export function summarySegment(summary: string | undefined): string | undefined {
   if (summary === undefined) return undefined;
   for (const piece of summary.split(SEPARATOR)) {
-    const segment = piece.trim();
+    const segment = trimSpace(piece);
     if (segment !== "") return segment;
   }
   return undefined;

@@ -75,7 +75,7 @@ ThreadOutcome run_on_named_thread(std::string_view name, std::size_t stack_size,
   if (length > 0) {
     static_cast<void>(::write(STDERR_FILENO, line, static_cast<std::size_t>(length)));
   }
-  std::_Exit(kOutOfMemoryStatus);
+  std::abort();
 }
 
 }  // namespace ostrel::host

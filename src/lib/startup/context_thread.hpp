@@ -29,16 +29,16 @@ struct ThreadOutcome {
 [[nodiscard]] ThreadOutcome run_on_named_thread(std::string_view name, std::size_t stack_size,
                                                 platform::Task body);
 
-// A failed allocation on the context thread is a failed start: one line on
-// standard error, "out of memory: N bytes could not be allocated for the
-// application context", then this status.
+// A failed allocation on the context thread is not a failed start: one line
+// on standard error, "out of memory: N bytes could not be allocated for the
+// application context", then the process aborts, so that its end can never
+// be taken for the status of a start that failed.
 inline constexpr std::string_view kOutOfMemoryLead = "out of memory: ";
 inline constexpr std::string_view kOutOfMemoryTail =
     " bytes could not be allocated for the application context";
-inline constexpr int kOutOfMemoryStatus = 101;
 
-// Ends the process as a failed allocation of `size` bytes on the context
-// thread does.
+// Ends the process at once as a failed allocation of `size` bytes on the
+// context thread does.
 [[noreturn]] void end_for_failed_allocation(std::size_t size);
 
 // The system's description of error number `error`.

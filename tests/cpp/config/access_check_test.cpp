@@ -224,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OriginCase{"http://OSTREL.localhost/", PageOrigin::local},
                     OriginCase{"http://ostrel.localhost:80/", PageOrigin::local},
                     OriginCase{"ostrel://anything/", PageOrigin::local},
-                    // Another port on the same name is another server.
-                    OriginCase{"http://ostrel.localhost:8080/", PageOrigin::remote},
+                    // Scheme and host decide; the port is not looked at.
+                    OriginCase{"http://ostrel.localhost:8080/", PageOrigin::local},
                     OriginCase{"https://ostrel.localhost/", PageOrigin::remote},
                     OriginCase{"http://ostrel.localhost.evil.example/", PageOrigin::remote},
                     OriginCase{"http://evil.example/ostrel.localhost", PageOrigin::remote},
@@ -242,7 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
                     program("OSTREL://localhost/", PageOrigin::local),
                     program("OsTrEl://LocalHost/assets/geo.json?x=1#y", PageOrigin::local),
                     program("ostrel://localhost?x", PageOrigin::local),
-                    program("ostrel://localhost:1/", PageOrigin::remote),
+                    program("ostrel://localhost:1/", PageOrigin::local),
+                    program("ostrel://localhost:8080/", PageOrigin::local),
+                    program("OSTREL://LOCALHOST:8080/index.html", PageOrigin::local),
+                    program("ostrel://evil:8080/", PageOrigin::remote),
                     program("ostrel://localhost.evil/", PageOrigin::remote),
                     program("ostrel://localhostx/", PageOrigin::remote),
                     program("ostrel://evil/ostrel://localhost/", PageOrigin::remote),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -107,6 +108,14 @@ TEST(ObtainContext, AThreadWithoutItsStackGivesTheFixedMessage) {
   EXPECT_FALSE(built);
   EXPECT_TRUE(err.text().starts_with("unable to create thread with 8MiB stack: ")) << err.text();
   EXPECT_TRUE(err.text().ends_with(")\n")) << err.text();
+}
+
+// Exhausted memory is not a failed start: the line names the size, and the
+// process dies at once by the platform's own report, never with status 101.
+TEST(ContextThreadDeathTest, AFailedAllocationNamesItsSizeAndAbortsWithout101) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(end_for_failed_allocation(4096), testing::KilledBySignal(SIGABRT),
+              "^out of memory: 4096 bytes could not be allocated for the application context\n$");
 }
 
 }  // namespace

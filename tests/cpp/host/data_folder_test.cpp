@@ -1,6 +1,11 @@
 #include "data_folder.hpp"
 
+#include <glib.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 
 namespace ostrel::platform {
 namespace {
@@ -46,6 +51,51 @@ TEST(DataFolder, TheUnwritableFolderIsNamedOnOneLine) {
   const std::string line = unwritable_folder_message("/ro/org.example.app");
   EXPECT_NE(line.find("/ro/org.example.app"), std::string::npos);
   EXPECT_EQ(line.find('\n'), std::string::npos);
+}
+
+// A scratch folder for one test, removed with everything in it afterwards.
+struct Scratch {
+  std::string path;
+  Scratch() {
+    char* made = g_dir_make_tmp("ostrel-data-XXXXXX", nullptr);
+    path = made != nullptr ? made : "";
+    g_free(made);
+  }
+  ~Scratch() {
+    if (!path.empty()) static_cast<void>(std::system(("rm -rf '" + path + "'").c_str()));
+  }
+};
+
+// The folder as this run gets it, with $XDG_DATA_HOME set to `base`.
+ProfileFolders folders_under(const std::string& base) {
+  g_setenv("XDG_DATA_HOME", base.c_str(), TRUE);
+  return profile_folders("org.example.app");
+}
+
+TEST(DataFolder, AMissingFolderIsMadeWithItsParents) {
+  Scratch scratch;
+  ASSERT_FALSE(scratch.path.empty());
+  const std::string base = scratch.path + "/not/yet";
+  const ProfileFolders folders = folders_under(base);
+  EXPECT_EQ(folders.state, ProfileFolders::Data::usable);
+  EXPECT_EQ(folders.data, base + "/org.example.app");
+  EXPECT_TRUE(g_file_test(folders.data.c_str(), G_FILE_TEST_IS_DIR));
+}
+
+// A folder that cannot be made is as unwritable as one that exists but
+// refuses writes: the run is told, and it keeps its profile in memory.
+TEST(DataFolder, AFolderThatCannotBeMadeIsUnwritableNotUnavailable) {
+  Scratch scratch;
+  ASSERT_FALSE(scratch.path.empty());
+  const std::string file = scratch.path + "/a-file";
+  std::ofstream(file) << "x";
+  const std::string inside_file = file + "/deeper";
+  for (const std::string& base : {file, inside_file}) {
+    const ProfileFolders folders = folders_under(base);
+    EXPECT_EQ(folders.state, ProfileFolders::Data::unwritable) << base;
+    EXPECT_EQ(folders.data, base + "/org.example.app") << base;
+  }
+  EXPECT_TRUE(g_file_test(file.c_str(), G_FILE_TEST_IS_REGULAR));
 }
 
 }  // namespace

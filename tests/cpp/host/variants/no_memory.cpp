@@ -1,5 +1,6 @@
 // The program whose context construction asks for more memory than the
-// machine can give: a petabyte, beyond any process's address space.
+// machine can give: a petabyte, beyond any process's address space. It is to
+// name the size and abort, not end as a failed start does.
 #include <vector>
 
 #include "run_host.hpp"
