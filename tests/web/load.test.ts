@@ -163,6 +163,62 @@ describe("loadSourceFile", () => {
   });
 });
 
+describe("loadSourceFile on the document's early requests", () => {
+  const thesaurus = DICTIONARY_SOURCES.find((source) => source.id === "thesaurus")!;
+
+  it("takes the request the document started, once, and asks the origin itself after that", async () => {
+    const early = Promise.resolve(jsonResponse([{ word: "early" }]));
+    vi.stubGlobal("__ostrelEarlyFetches", { "/assets/thesaurus.json": early });
+    const pageFetch = vi.fn((..._args: unknown[]) => Promise.resolve(jsonResponse([{ word: "late" }])));
+    vi.stubGlobal("fetch", pageFetch);
+    expect((await loadSourceFile(thesaurus)).map((entry) => entry.headword)).toEqual(["early"]);
+    expect(pageFetch).not.toHaveBeenCalled();
+
+    // A later run (after the file failed, say) asks the origin afresh.
+    entryCache.clear();
+    expect((await loadSourceFile(thesaurus)).map((entry) => entry.headword)).toEqual(["late"]);
+    expect(pageFetch.mock.calls).toEqual([["/assets/thesaurus.json"]]);
+  });
+
+  it("fails as a plain request would when the early request was refused", async () => {
+    const refused = Promise.reject(new TypeError("offline"));
+    refused.catch(() => {});
+    vi.stubGlobal("__ostrelEarlyFetches", { "/assets/thesaurus.json": refused });
+    await expect(loadSourceFile(thesaurus)).rejects.toThrow("offline");
+    expect(entryCache.has("thesaurus.json")).toBe(false);
+  });
+});
+
+describe("building a large file", () => {
+  const west = DICTIONARY_SOURCES.find((source) => source.id === "west-pwo")!;
+  const records = Array.from({ length: 1000 }, (_, at) => ({ word: `w${at}`, meaning: `m${at}` }));
+
+  it("hands the thread back between slices and still gives every entry in file order", async () => {
+    // Every look at the clock finds a slice's time used up.
+    let now = 0;
+    vi.stubGlobal("performance", { now: () => (now += 100), mark: () => {}, measure: vi.fn() });
+    let turns = 0;
+    const counting = setInterval(() => (turns += 1), 0);
+    const entries = await loadSourceFile(west, () => Promise.resolve(jsonResponse(records)));
+    clearInterval(counting);
+    expect(entries.map((entry) => entry.id)).toEqual(records.map((_, at) => `west-pwo-${at}`));
+    expect(entries[999].headword).toBe("w999");
+    // 1000 records at one look per 128: seven slices, each measured, with a turn between two.
+    expect((performance.measure as ReturnType<typeof vi.fn>).mock.calls.map(([name]) => name)).toEqual(
+      Array(8).fill("ostrel:build:englishtopwo.json"),
+    );
+    expect(turns).toBeGreaterThan(0);
+  });
+
+  it("fails the whole file on a null record in a later slice", async () => {
+    let now = 0;
+    vi.stubGlobal("performance", { now: () => (now += 100), mark: () => {}, measure: () => {} });
+    const broken = [...records.slice(0, 600), null, ...records.slice(600)];
+    await expect(loadSourceFile(west, () => Promise.resolve(jsonResponse(broken)))).rejects.toThrow("null record at 600");
+    expect(entryCache.has("englishtopwo.json")).toBe(false);
+  });
+});
+
 describe("entryCache", () => {
   it("holds the very list handed out and answers later requests without fetching", async () => {
     const medical = DICTIONARY_SOURCES.find((source) => source.id === "medical")!;
