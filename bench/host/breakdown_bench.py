@@ -390,6 +390,9 @@ def measure_program(bench, trace, total, words, queries, repeats):
         session.async_script(SEARCH_MANY, many_queries(words), SEARCH_BOX)
         time.sleep(1.0)
         figures["memory_searched"] = memory(session.pid)
+        # Whether what grew is garbage the engine has not collected yet, or held.
+        time.sleep(5.0)
+        figures["memory_searched_later"] = memory(session.pid)
         return figures, queries
     finally:
         bench.end(session)
@@ -511,6 +514,7 @@ def print_keys(program, queries):
 def print_memory(program, fetch, bare):
     columns = [("program, loaded", program, "memory"),
                ("program, 200 searches", program, "memory_searched"),
+               ("5 s after the searches", program, "memory_searched_later"),
                ("fetch floor", fetch, "memory"), ("bare window", bare, "memory")]
     names = []
     for _, runs, key in columns:
@@ -533,8 +537,10 @@ def print_memory(program, fetch, bare):
         totals.append(pss)
         line += f"{fmt(rss) + ' / ' + fmt(pss):>24}"
     print(line)
-    print(f"  PSS of all processes, program loaded / bare window: {ratio(totals[0], totals[3])};"
-          f" after 200 searches / bare window: {ratio(totals[1], totals[3])}")
+    print(f"  PSS of all processes, program loaded / bare window: {ratio(totals[0], totals[4])};"
+          f" after 200 searches / bare window: {ratio(totals[1], totals[4])};"
+          f" growth over the searches: {fmt(diff(totals[1], totals[0]))} MiB,"
+          f" 5 s later: {fmt(diff(totals[2], totals[0]))} MiB")
 
 
 def main():

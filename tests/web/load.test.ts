@@ -189,32 +189,20 @@ describe("loadSourceFile on the document's early requests", () => {
   });
 });
 
-describe("building a large file", () => {
+describe("building a file", () => {
   const west = DICTIONARY_SOURCES.find((source) => source.id === "west-pwo")!;
-  const records = Array.from({ length: 1000 }, (_, at) => ({ word: `w${at}`, meaning: `m${at}` }));
 
-  it("hands the thread back between slices and still gives every entry in file order", async () => {
-    // Every look at the clock finds a slice's time used up.
+  it("is measured around the build itself, once per file", async () => {
     let now = 0;
-    vi.stubGlobal("performance", { now: () => (now += 100), mark: () => {}, measure: vi.fn() });
-    let turns = 0;
-    const counting = setInterval(() => (turns += 1), 0);
-    const entries = await loadSourceFile(west, () => Promise.resolve(jsonResponse(records)));
-    clearInterval(counting);
-    expect(entries.map((entry) => entry.id)).toEqual(records.map((_, at) => `west-pwo-${at}`));
-    expect(entries[999].headword).toBe("w999");
-    // 1000 records at one look per 128: seven slices, each measured, with a turn between two.
-    expect((performance.measure as ReturnType<typeof vi.fn>).mock.calls.map(([name]) => name)).toEqual(
-      Array(8).fill("ostrel:build:englishtopwo.json"),
-    );
-    expect(turns).toBeGreaterThan(0);
+    const measure = vi.fn();
+    vi.stubGlobal("performance", { now: () => (now += 10), mark: () => {}, measure });
+    await loadSourceFile(west, () => Promise.resolve(jsonResponse([{ word: "a" }, { word: "b" }])));
+    expect(measure.mock.calls).toEqual([["ostrel:build:englishtopwo.json", { start: 10, end: 20 }]]);
   });
 
-  it("fails the whole file on a null record in a later slice", async () => {
-    let now = 0;
-    vi.stubGlobal("performance", { now: () => (now += 100), mark: () => {}, measure: () => {} });
-    const broken = [...records.slice(0, 600), null, ...records.slice(600)];
-    await expect(loadSourceFile(west, () => Promise.resolve(jsonResponse(broken)))).rejects.toThrow("null record at 600");
+  it("fails the whole file on a null record after good ones", async () => {
+    const records = [{ word: "a" }, { word: "b" }, null, { word: "c" }];
+    await expect(loadSourceFile(west, () => Promise.resolve(jsonResponse(records)))).rejects.toThrow("null record at 2");
     expect(entryCache.has("englishtopwo.json")).toBe(false);
   });
 });

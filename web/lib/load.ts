@@ -14,7 +14,7 @@
  * The first entry is handed over as the selection directly: it must not go through the recent list.
  */
 import { takeEarlyFetch } from "./early-fetch";
-import { markFile, markMoment, measureFile } from "./marks";
+import { clockNow, markFile, markMoment, measureFile } from "./marks";
 import { DICTIONARY_SOURCES, buildEntry, type DictionaryEntry, type DictionarySource } from "./sources";
 
 /** The page's fetch, reduced to what loading uses; tests pass their own. */
@@ -50,55 +50,22 @@ async function bodyRecords(response: Response, file: string): Promise<unknown[]>
 }
 
 /**
- * How long one slice of building may hold the page's thread. The web view takes the pieces of the files still
- * arriving on that same thread, so a file is built in slices with a turn of the event loop between them; a
- * small file is built in one slice and never waits.
+ * Every element of a file as an entry, in array order; a null element costs the whole file. The build is
+ * timed around itself and left as a measure: between the file's parse and its build other files' work can run.
+ *
+ * It runs in one piece. Built in slices with a turn of the event loop between them, the files took longer to
+ * load in the window, not less: every turn let it paint a frame of the loading screen's animation, which cost
+ * more than the arriving pieces gained.
  */
-const SLICE_MS = 8;
-
-/** How many records are built between two looks at the clock. */
-const RECORDS_PER_LOOK = 128;
-
-/**
- * A turn of the page's event loop: a message to itself runs as a task of its own once the tasks already
- * queued (the arriving pieces among them) have run, and unlike a chain of zero timeouts it is never stretched
- * by the engines' clamping of nested timers.
- */
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => {
-    if (typeof MessageChannel !== "function") {
-      setTimeout(resolve, 0);
-      return;
-    }
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
-
-const clock = (): number => (typeof performance !== "undefined" ? performance.now() : Date.now());
-
-/**
- * Every element of a file as an entry, in array order; a null element costs the whole file. The time spent
- * building, without the turns between slices, is left as one measure per slice.
- */
-async function buildEntries(source: DictionarySource, records: readonly unknown[]): Promise<DictionaryEntry[]> {
+function buildEntries(source: DictionarySource, records: readonly unknown[]): DictionaryEntry[] {
+  const start = clockNow();
   const entries = new Array<DictionaryEntry>(records.length);
-  let sliceStart = clock();
   for (let position = 0; position < records.length; position += 1) {
     const record: unknown = records[position];
     if (record === null) throw new Error(`${source.file} holds a null record at ${position}`);
     entries[position] = buildEntry(source, record, position);
-    if (position % RECORDS_PER_LOOK === RECORDS_PER_LOOK - 1 && clock() - sliceStart >= SLICE_MS) {
-      measureFile("build", source.file, sliceStart);
-      await nextTask();
-      sliceStart = clock();
-    }
   }
-  measureFile("build", source.file, sliceStart);
+  measureFile("build", source.file, start);
   return entries;
 }
 
@@ -124,7 +91,7 @@ export async function loadSourceFile(
   // text() decodes the body as UTF-8 whatever the headers say; JSON.parse then rejects what is not JSON,
   // e.g. the main document that the host answers for a file it does not hold. The same as json(), with the
   // moment the body is in hand told apart from the parse.
-  const entries = await buildEntries(source, await bodyRecords(response, file));
+  const entries = buildEntries(source, await bodyRecords(response, file));
   markFile("normalised", file);
 
   // A second set-up of the screen may have loaded the same file meanwhile; keep handing out one list.

@@ -27,13 +27,15 @@ export function markMoment(moment: PageMoment): void {
   mark(`ostrel:${moment}`);
 }
 
-/** Work that can be timed only in pieces. */
+/** Work on one data file that is timed around itself. */
 export type FileWork = "build";
 
-/**
- * One piece of the work on one data file, from `start` (the page's clock) to now, e.g.
- * "ostrel:build:thesaurus.json"; the pieces of one file add up to the time the work held the thread.
- */
+/** The page's clock, for the start of a measure; 0 where the page has none. */
+export function clockNow(): number {
+  return typeof performance !== "undefined" && typeof performance.now === "function" ? performance.now() : 0;
+}
+
+/** The work on one data file from `start` (see clockNow) to now, e.g. "ostrel:build:thesaurus.json". */
 export function measureFile(work: FileWork, file: string, start: number): void {
   if (typeof performance !== "undefined" && typeof performance.measure === "function") {
     performance.measure(`ostrel:${work}:${file}`, { start, end: performance.now() });
