@@ -163,32 +163,6 @@ describe("loadSourceFile", () => {
   });
 });
 
-describe("loadSourceFile on the document's early requests", () => {
-  const thesaurus = DICTIONARY_SOURCES.find((source) => source.id === "thesaurus")!;
-
-  it("takes the request the document started, once, and asks the origin itself after that", async () => {
-    const early = Promise.resolve(jsonResponse([{ word: "early" }]));
-    vi.stubGlobal("__ostrelEarlyFetches", { "/assets/thesaurus.json": early });
-    const pageFetch = vi.fn((..._args: unknown[]) => Promise.resolve(jsonResponse([{ word: "late" }])));
-    vi.stubGlobal("fetch", pageFetch);
-    expect((await loadSourceFile(thesaurus)).map((entry) => entry.headword)).toEqual(["early"]);
-    expect(pageFetch).not.toHaveBeenCalled();
-
-    // A later run (after the file failed, say) asks the origin afresh.
-    entryCache.clear();
-    expect((await loadSourceFile(thesaurus)).map((entry) => entry.headword)).toEqual(["late"]);
-    expect(pageFetch.mock.calls).toEqual([["/assets/thesaurus.json"]]);
-  });
-
-  it("fails as a plain request would when the early request was refused", async () => {
-    const refused = Promise.reject(new TypeError("offline"));
-    refused.catch(() => {});
-    vi.stubGlobal("__ostrelEarlyFetches", { "/assets/thesaurus.json": refused });
-    await expect(loadSourceFile(thesaurus)).rejects.toThrow("offline");
-    expect(entryCache.has("thesaurus.json")).toBe(false);
-  });
-});
-
 describe("building a file", () => {
   const west = DICTIONARY_SOURCES.find((source) => source.id === "west-pwo")!;
 

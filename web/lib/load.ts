@@ -13,18 +13,14 @@
  * The callback runs once, after the last file has settled, and never after the returned cleanup has run.
  * The first entry is handed over as the selection directly: it must not go through the recent list.
  */
-import { takeEarlyFetch } from "./early-fetch";
 import { clockNow, markFile, markMoment, measureFile } from "./marks";
 import { DICTIONARY_SOURCES, buildEntry, type DictionaryEntry, type DictionarySource } from "./sources";
 
 /** The page's fetch, reduced to what loading uses; tests pass their own. */
 export type FetchFile = (path: string) => Promise<Response>;
 
-/**
- * The web view's plain fetch: GET, no headers or body of our own, no time limit. Looked up at call time. The
- * document may already have started it (see early-fetch), in which case that request is the one answered.
- */
-const pageFetch: FetchFile = (path) => takeEarlyFetch(path) ?? fetch(path);
+/** The web view's plain fetch: GET, no headers or body of our own, no time limit. Looked up at call time. */
+const pageFetch: FetchFile = (path) => fetch(path);
 
 /**
  * Finished entry lists by file name, for the life of the document (it outlives the screen).
