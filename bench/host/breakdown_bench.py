@@ -43,7 +43,8 @@ SEARCHES = 200
 
 MARKS = """
 return { origin: performance.timeOrigin,
-         marks: performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]) };
+         marks: performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]),
+         measures: performance.getEntriesByType('measure').map((m) => [m.name, m.duration]) };
 """
 
 # Resolves with the page's clock at the frame after the total first reads
@@ -187,7 +188,9 @@ class Trace:
         self.offset = os.path.getsize(self.path)
 
     def since_mark(self):
-        found = {}
+        """{file name: its request's times}, and under "count" how many
+        requests of each name reached the host (the last one's times kept)."""
+        found, count = {}, {}
         with open(self.path, encoding="utf-8", errors="replace") as f:
             f.seek(self.offset)
             for line in f.read().splitlines():
@@ -198,14 +201,22 @@ class Trace:
                     times = [float(v) for v in fields[1:5]]
                 except ValueError:
                     continue
-                found[os.path.basename(fields[0])] = dict(zip(
-                    ("received", "looked_up", "first_bytes", "last_bytes"), times))
+                name = os.path.basename(fields[0])
+                count[name] = count.get(name, 0) + 1
+                found[name] = dict(zip(("received", "looked_up", "first_bytes", "last_bytes"), times))
+        found["count"] = count
         return found
 
 
 def page_marks(session):
+    """Marks as epoch ms; measures summed by name under "work" (ms)."""
     got = session.script(MARKS)
-    return {name: got["origin"] + at for name, at in got["marks"]}
+    marks = {name: got["origin"] + at for name, at in got["marks"]}
+    work = {}
+    for name, duration in got.get("measures", []):
+        work[name] = work.get(name, 0.0) + duration
+    marks["work"] = work
+    return marks
 
 
 def diff(later, earlier):
@@ -227,6 +238,9 @@ def request_figures(marks, trace, started):
             "transfer": diff(m["body"], m["response"]),
             "parse": diff(m["parsed"], m["body"]),
             "normalise": diff(m["normalised"], m["parsed"]),
+            # The build timed around itself, without the turns it yields; n/a
+            # for a page that does not measure it.
+            "build": marks["work"].get(f"ostrel:build:{name}"),
             "queue": diff(t.get("received"), m["fetch"]),
             "lookup": diff(t.get("looked_up"), t.get("received")),
             "decode": diff(t.get("first_bytes"), t.get("looked_up")),
@@ -239,7 +253,13 @@ def request_figures(marks, trace, started):
 
 def load_figures(session, marks, trace):
     s = session.started
+    received = [trace[f]["received"] for f in FILES if f in trace]
     return {
+        # When the last of the nine requests reached the host, however the
+        # page started them (the host's trace; navigation-relative).
+        "requests_received": diff(max(received), session.origin) if len(received) == len(FILES)
+        else None,
+        "data_requests": sum(trace.get("count", {}).get(f, 0) for f in FILES),
         "navigation": diff(session.origin, s),
         "requests_sent": diff(max((marks[f"ostrel:fetch:{f}"] for f in FILES
                                    if f"ostrel:fetch:{f}" in marks), default=None), s),
@@ -370,6 +390,9 @@ def measure_program(bench, trace, total, words, queries, repeats):
         session.async_script(SEARCH_MANY, many_queries(words), SEARCH_BOX)
         time.sleep(1.0)
         figures["memory_searched"] = memory(session.pid)
+        # Whether what grew is garbage the engine has not collected yet, or held.
+        time.sleep(5.0)
+        figures["memory_searched_later"] = memory(session.pid)
         return figures, queries
     finally:
         bench.end(session)
@@ -404,7 +427,8 @@ def print_start(program, fetch, bare):
     row("first contentful paint (bare window)", med(program, "paint"), bare_paint)
     row("first contentful paint (fetch floor)", med(program, "paint"), med(fetch, "paint"))
     row("navigation start", med(program, "navigation"), med(fetch, "navigation"))
-    row("all nine requests sent", med(program, "requests_sent"), med(fetch, "requests_sent"))
+    row("all nine requests sent (page's loading code)", med(program, "requests_sent"),
+        med(fetch, "requests_sent"))
     for name in FILES:
         row(f"  {name} answered", med(program, "requests", name, "answered"),
             med(fetch, "requests", name, "answered"))
@@ -423,6 +447,13 @@ def print_start(program, fetch, bare):
         med(fetch, "own_load"))
     row("to the entries ready / floor: all parsed", med(program, "own_load_ready"),
         med(fetch, "own_load"))
+    row("to the last request reaching the host", med(program, "requests_received"),
+        med(fetch, "requests_received"))
+    row("to the page's loading code asking", diff(med(program, "requests_sent"),
+                                                  med(program, "navigation")),
+        diff(med(fetch, "requests_sent"), med(fetch, "navigation")))
+    counts = sorted({r["data_requests"] for r in program})
+    print(f"  data-file requests that reached the host per start: {counts} (nine expected)")
 
 
 REQUEST_STEPS = [
@@ -435,7 +466,8 @@ REQUEST_STEPS = [
     ("wait", "wait", "page: request -> response"),
     ("read", "transfer", "page: response -> body read"),
     ("parse", "parse", "page: JSON.parse"),
-    ("norm", "normalise", "page: normalising"),
+    ("norm", "normalise", "page: parsed -> normalised (spans other files' work)"),
+    ("build", "build", "page: building the entries, timed around the build itself"),
 ]
 
 
@@ -454,7 +486,8 @@ def print_requests(program, fetch):
     print_request_table("ratio", lambda n, k: ratio(med(program, "requests", n, k),
                                                     med(fetch, "requests", n, k)))
     print(f"\nmain-thread work of loading, ms{'':14}{'program':>10}{'floor':>10}{'ratio':>8}")
-    for label, key in (("JSON.parse", "parse"), ("normalising", "normalise")):
+    for label, key in (("JSON.parse", "parse"), ("parsed -> normalised spans", "normalise"),
+                       ("building entries (exact)", "build")):
         sums = [None if any(r["requests"][n][key] is None for n in FILES)
                 else sum(r["requests"][n][key] for n in FILES) for r in program]
         floor = [None if any(r["requests"][n][key] is None for n in FILES)
@@ -481,6 +514,7 @@ def print_keys(program, queries):
 def print_memory(program, fetch, bare):
     columns = [("program, loaded", program, "memory"),
                ("program, 200 searches", program, "memory_searched"),
+               ("5 s after the searches", program, "memory_searched_later"),
                ("fetch floor", fetch, "memory"), ("bare window", bare, "memory")]
     names = []
     for _, runs, key in columns:
@@ -503,8 +537,10 @@ def print_memory(program, fetch, bare):
         totals.append(pss)
         line += f"{fmt(rss) + ' / ' + fmt(pss):>24}"
     print(line)
-    print(f"  PSS of all processes, program loaded / bare window: {ratio(totals[0], totals[3])};"
-          f" after 200 searches / bare window: {ratio(totals[1], totals[3])}")
+    print(f"  PSS of all processes, program loaded / bare window: {ratio(totals[0], totals[4])};"
+          f" after 200 searches / bare window: {ratio(totals[1], totals[4])};"
+          f" growth over the searches: {fmt(diff(totals[1], totals[0]))} MiB,"
+          f" 5 s later: {fmt(diff(totals[2], totals[0]))} MiB")
 
 
 def main():

@@ -2,7 +2,7 @@
 // read them into entries the way the page does.
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { buildEntry, DICTIONARY_SOURCES, type DictionaryEntry } from "../../web/lib/sources";
+import { buildEntry, DICTIONARY_SOURCES, type DictionaryEntry, type DictionarySource } from "../../web/lib/sources";
 
 export const ASSETS = process.env.OSTREL_ASSETS ?? join(import.meta.dirname, "../../gen/assets");
 
@@ -20,15 +20,17 @@ export function parseAll(texts: readonly string[]): unknown[][] {
   return texts.map((text) => JSON.parse(text) as unknown[]);
 }
 
-export function normaliseAll(files: readonly unknown[][]): DictionaryEntry[] {
-  const entries: DictionaryEntry[] = [];
-  files.forEach((records, row) => {
-    const source = DICTIONARY_SOURCES[row];
-    for (let position = 0; position < records.length; position++) {
-      entries.push(buildEntry(source, records[position], position));
-    }
-  });
+/** One file's entries, in file order, as the page builds them. */
+export function buildFile(source: DictionarySource, records: readonly unknown[]): DictionaryEntry[] {
+  const entries = new Array<DictionaryEntry>(records.length);
+  for (let position = 0; position < records.length; position++) {
+    entries[position] = buildEntry(source, records[position], position);
+  }
   return entries;
+}
+
+export function normaliseAll(files: readonly unknown[][]): DictionaryEntry[] {
+  return files.flatMap((records, row) => buildFile(DICTIONARY_SOURCES[row], records));
 }
 
 export function median(samples: readonly number[]): number {

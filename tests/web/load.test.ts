@@ -163,6 +163,24 @@ describe("loadSourceFile", () => {
   });
 });
 
+describe("building a file", () => {
+  const west = DICTIONARY_SOURCES.find((source) => source.id === "west-pwo")!;
+
+  it("is measured around the build itself, once per file", async () => {
+    let now = 0;
+    const measure = vi.fn();
+    vi.stubGlobal("performance", { now: () => (now += 10), mark: () => {}, measure });
+    await loadSourceFile(west, () => Promise.resolve(jsonResponse([{ word: "a" }, { word: "b" }])));
+    expect(measure.mock.calls).toEqual([["ostrel:build:englishtopwo.json", { start: 10, end: 20 }]]);
+  });
+
+  it("fails the whole file on a null record after good ones", async () => {
+    const records = [{ word: "a" }, { word: "b" }, null, { word: "c" }];
+    await expect(loadSourceFile(west, () => Promise.resolve(jsonResponse(records)))).rejects.toThrow("null record at 2");
+    expect(entryCache.has("englishtopwo.json")).toBe(false);
+  });
+});
+
 describe("entryCache", () => {
   it("holds the very list handed out and answers later requests without fetching", async () => {
     const medical = DICTIONARY_SOURCES.find((source) => source.id === "medical")!;

@@ -13,7 +13,7 @@
  * The callback runs once, after the last file has settled, and never after the returned cleanup has run.
  * The first entry is handed over as the selection directly: it must not go through the recent list.
  */
-import { markFile, markMoment } from "./marks";
+import { clockNow, markFile, markMoment, measureFile } from "./marks";
 import { DICTIONARY_SOURCES, buildEntry, type DictionaryEntry, type DictionarySource } from "./sources";
 
 /** The page's fetch, reduced to what loading uses; tests pass their own. */
@@ -45,14 +45,23 @@ async function bodyRecords(response: Response, file: string): Promise<unknown[]>
   return records;
 }
 
-/** Every element of a file as an entry, in array order; a null element costs the whole file. */
+/**
+ * Every element of a file as an entry, in array order; a null element costs the whole file. The build is
+ * timed around itself and left as a measure: between the file's parse and its build other files' work can run.
+ *
+ * It runs in one piece. Built in slices with a turn of the event loop between them, the files took longer to
+ * load in the window, not less: every turn let it paint a frame of the loading screen's animation, which cost
+ * more than the arriving pieces gained.
+ */
 function buildEntries(source: DictionarySource, records: readonly unknown[]): DictionaryEntry[] {
+  const start = clockNow();
   const entries = new Array<DictionaryEntry>(records.length);
   for (let position = 0; position < records.length; position += 1) {
     const record: unknown = records[position];
     if (record === null) throw new Error(`${source.file} holds a null record at ${position}`);
     entries[position] = buildEntry(source, record, position);
   }
+  measureFile("build", source.file, start);
   return entries;
 }
 

@@ -1,5 +1,4 @@
 import { foldText } from "./fold";
-import type { EntryFields } from "./sources";
 
 /** The search languages, in the order their values are kept and tried. */
 export const LANGUAGE_KEYS = ["english", "burmese", "sgaw", "eastPwo", "westPwo"] as const;
@@ -31,28 +30,49 @@ export type SearchableFields = { readonly [K in FeedingField]?: string };
 // The word class feeds English so that "word" or "term" finds every entry
 // without a word class; the example feeds both Sgaw and East Pwo because the
 // East Pwo file writes its examples in a script both communities search in.
-const FEEDS: { readonly [K in LanguageKey]: readonly FeedingField[] } = {
-  english: ["english", "partOfSpeech", "englishDefinition", "exampleTranslation"],
-  burmese: ["burmese"],
-  sgaw: ["sgaw", "definition", "pronunciation", "example"],
-  eastPwo: ["eastPwo", "example"],
-  westPwo: ["westPwo"],
-};
+// The fields that feed each key, in order: english from english, partOfSpeech,
+// englishDefinition and exampleTranslation; burmese from burmese; sgaw from
+// sgaw, definition, pronunciation and example; eastPwo from eastPwo and
+// example; westPwo from westPwo.
+
+/** The folded value of one field, or undefined for a field that is absent, empty or folds to nothing. */
+function folded(value: string | undefined): string | undefined {
+  if (value === undefined || value === "") return undefined;
+  const text = foldText(value);
+  // Cleaned values never fold to nothing; the check keeps the promise that
+  // every search value is non-empty for any caller.
+  return text === "" ? undefined : text;
+}
+
+// Where one key's values are gathered before they are copied out. The lists
+// live as long as the page, and a list copied at its final length is smaller
+// than one grown by pushing.
+const gathered: string[] = [];
+
+function valuesOf(...fields: (string | undefined)[]): string[] | undefined {
+  let count = 0;
+  for (const field of fields) {
+    const text = folded(field);
+    if (text !== undefined) gathered[count++] = text;
+  }
+  if (count === 0) return undefined;
+  const list = gathered.slice(0, count);
+  gathered.fill("");
+  return list;
+}
 
 export function buildSearchFields(fields: SearchableFields): SearchFields {
-  const result: { [K in LanguageKey]?: string[] } = {};
-  for (const key of LANGUAGE_KEYS) {
-    let values: string[] | undefined;
-    for (const name of FEEDS[key]) {
-      const value = fields[name];
-      if (value === undefined || value === "") continue;
-      const folded = foldText(value);
-      // Cleaned values never fold to nothing; the check keeps the promise
-      // that every search value is non-empty for any caller.
-      if (folded === "") continue;
-      (values ??= []).push(folded);
-    }
-    if (values !== undefined) result[key] = values;
-  }
+  // Keys are set by name in language order, so that entries with the same keys share one shape.
+  const result: { -readonly [K in LanguageKey]?: readonly string[] } = {};
+  const english = valuesOf(fields.english, fields.partOfSpeech, fields.englishDefinition, fields.exampleTranslation);
+  if (english !== undefined) result.english = english;
+  const burmese = valuesOf(fields.burmese);
+  if (burmese !== undefined) result.burmese = burmese;
+  const sgaw = valuesOf(fields.sgaw, fields.definition, fields.pronunciation, fields.example);
+  if (sgaw !== undefined) result.sgaw = sgaw;
+  const eastPwo = valuesOf(fields.eastPwo, fields.example);
+  if (eastPwo !== undefined) result.eastPwo = eastPwo;
+  const westPwo = valuesOf(fields.westPwo);
+  if (westPwo !== undefined) result.westPwo = westPwo;
   return result;
 }

@@ -101,143 +101,139 @@ function asRecord(element: unknown): SourceRecord {
   return element as SourceRecord;
 }
 
-/** cleanValue of the first member of the chain that gives a text. */
-function pick(record: SourceRecord, ...names: readonly string[]): string | undefined {
-  for (const name of names) {
-    if (!Object.hasOwn(record, name)) continue;
-    const text = cleanValue(record[name]);
-    if (text !== undefined) return text;
-  }
-  return undefined;
+/**
+ * The cleaned value of one member, read only from the record itself: a member
+ * that the record lacks reads as no value even where a prototype has one.
+ */
+function member(record: SourceRecord, name: string): string | undefined {
+  return Object.hasOwn(record, name) ? cleanValue(record[name]) : undefined;
 }
 
-type Draft = { -readonly [K in keyof EntryFields]: EntryFields[K] | undefined };
+/**
+ * One copy of each word class and source title for the life of the page. They
+ * repeat in almost every record, and the parser gives every record a copy of
+ * its own; the entries live as long as the page, so sharing them saves several
+ * megabytes. Only these two fields go through it: their distinct values are a
+ * few hundred, while a map of every word would cost more than it saves.
+ */
+const sharedTexts = new Map<string, string>();
 
-// Entries keep one key order whatever the dictionary, and optional fields
-// without a value are left out rather than set to undefined.
-const FIELD_ORDER = [
-  "headword",
-  "partOfSpeech",
-  "english",
-  "burmese",
-  "sgaw",
-  "westPwo",
-  "eastPwo",
-  "definition",
-  "englishDefinition",
-  "pronunciation",
-  "example",
-  "exampleTranslation",
-  "source",
-] as const satisfies readonly (keyof EntryFields)[];
+function shared(text: string | undefined): string | undefined {
+  if (text === undefined) return undefined;
+  const known = sharedTexts.get(text);
+  if (known !== undefined) return known;
+  sharedTexts.set(text, text);
+  return text;
+}
 
-function compose(draft: Partial<Draft> & Pick<EntryFields, "headword" | "partOfSpeech" | "source">): EntryFields {
-  const fields: Partial<Record<keyof EntryFields, string>> = {};
-  for (const key of FIELD_ORDER) {
-    const value = draft[key];
-    if (value !== undefined) fields[key] = value;
-  }
-  return fields as EntryFields;
+type Draft = { -readonly [K in keyof EntryFields]: EntryFields[K] };
+
+/**
+ * The entry fields in the one key order that every entry keeps, whatever its
+ * dictionary; an optional field without a value is left out rather than set to
+ * undefined. Each field is set by name, in order, so that every entry of one
+ * combination of fields shares one object shape.
+ */
+function compose(
+  headword: string,
+  partOfSpeech: string,
+  source: string,
+  text: Omit<Partial<EntryFields>, "headword" | "partOfSpeech" | "source">,
+): EntryFields {
+  const fields: Draft = { headword, partOfSpeech } as Draft;
+  if (text.english !== undefined) fields.english = text.english;
+  if (text.burmese !== undefined) fields.burmese = text.burmese;
+  if (text.sgaw !== undefined) fields.sgaw = text.sgaw;
+  if (text.westPwo !== undefined) fields.westPwo = text.westPwo;
+  if (text.eastPwo !== undefined) fields.eastPwo = text.eastPwo;
+  if (text.definition !== undefined) fields.definition = text.definition;
+  if (text.englishDefinition !== undefined) fields.englishDefinition = text.englishDefinition;
+  if (text.pronunciation !== undefined) fields.pronunciation = text.pronunciation;
+  if (text.example !== undefined) fields.example = text.example;
+  if (text.exampleTranslation !== undefined) fields.exampleTranslation = text.exampleTranslation;
+  fields.source = source;
+  return fields;
 }
 
 function normalizeEnglishSgaw(element: unknown): EntryFields {
   const r = asRecord(element);
-  const word = pick(r, "word");
-  return compose({
-    headword: word ?? "Untitled",
-    partOfSpeech: pick(r, "verb") ?? "word",
+  const word = member(r, "word");
+  return compose(word ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(member(r, "source")) ?? "Anglo\u2013Ostrel Dictionary", {
     english: word,
-    sgaw: pick(r, "meaning"),
-    pronunciation: pick(r, "const"),
-    source: pick(r, "source") ?? "Anglo\u2013Ostrel Dictionary",
+    sgaw: member(r, "meaning"),
+    pronunciation: member(r, "const"),
   });
 }
 
 function normalizeSgawEnglish(element: unknown): EntryFields {
   const r = asRecord(element);
-  const word = pick(r, "word");
-  return compose({
-    headword: word ?? "Untitled",
-    partOfSpeech: pick(r, "verb") ?? "word",
-    english: pick(r, "meaning"),
+  const word = member(r, "word");
+  const source = member(r, "book") ?? member(r, "source");
+  return compose(word ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(source) ?? "Ostrel\u2013English Dictionary", {
+    english: member(r, "meaning"),
     sgaw: word,
-    pronunciation: pick(r, "const"),
-    source: pick(r, "book", "source") ?? "Ostrel\u2013English Dictionary",
+    pronunciation: member(r, "const"),
   });
 }
 
 function normalizeEastPwo(element: unknown): EntryFields {
   const r = asRecord(element);
-  const english = pick(r, "English");
-  const eastPwo = pick(r, "Ostrel");
-  return compose({
-    headword: english ?? eastPwo ?? "Untitled",
-    partOfSpeech: pick(r, "Word Class") ?? "word",
+  const english = member(r, "English");
+  const eastPwo = member(r, "Ostrel");
+  // The file names no source of its own.
+  return compose(english ?? eastPwo ?? "Untitled", shared(member(r, "Word Class")) ?? "word", "Eastern Pwo Ostrel Dictionary", {
     english,
-    burmese: pick(r, "Burmese"),
+    burmese: member(r, "Burmese"),
     eastPwo,
-    example: pick(r, "Ostrel Example"),
-    exampleTranslation: pick(r, "English Example", "Burmese Example"),
-    // The file names no source of its own.
-    source: "Eastern Pwo Ostrel Dictionary",
+    example: member(r, "Ostrel Example"),
+    exampleTranslation: member(r, "English Example") ?? member(r, "Burmese Example"),
   });
 }
 
 function normalizeWestPwo(element: unknown): EntryFields {
   const r = asRecord(element);
-  const english = pick(r, "word");
-  const burmese = pick(r, "myanmar");
-  const westPwo = pick(r, "meaning");
-  return compose({
-    headword: english ?? burmese ?? westPwo ?? "Untitled",
-    partOfSpeech: pick(r, "verb") ?? "word",
-    english,
-    burmese,
-    westPwo,
-    source: pick(r, "source") ?? "Myanmar\u2013Pwo\u2013English Dictionary",
-  });
+  const english = member(r, "word");
+  const burmese = member(r, "myanmar");
+  const westPwo = member(r, "meaning");
+  return compose(
+    english ?? burmese ?? westPwo ?? "Untitled",
+    shared(member(r, "verb")) ?? "word",
+    shared(member(r, "source")) ?? "Myanmar\u2013Pwo\u2013English Dictionary",
+    { english, burmese, westPwo },
+  );
 }
 
 function normalizeThesaurus(element: unknown): EntryFields {
   const r = asRecord(element);
-  const word = pick(r, "word");
-  return compose({
-    headword: word ?? "Untitled",
-    partOfSpeech: pick(r, "verb") ?? "word",
+  const word = member(r, "word");
+  return compose(word ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(member(r, "source")) ?? "Ostrel Thesaurus", {
     sgaw: word,
-    definition: pick(r, "meaning"),
-    pronunciation: pick(r, "const"),
-    source: pick(r, "source") ?? "Ostrel Thesaurus",
+    definition: member(r, "meaning"),
+    pronunciation: member(r, "const"),
   });
 }
 
 /** Shared by the medical, geographical and political term lists, which have one format. */
 function normalizeTermList(element: unknown): EntryFields {
   const r = asRecord(element);
-  const word = pick(r, "word");
-  return compose({
-    headword: word ?? "Untitled",
-    partOfSpeech: pick(r, "verb") ?? "term",
+  const word = member(r, "word");
+  return compose(word ?? "Untitled", shared(member(r, "verb")) ?? "term", shared(member(r, "source")) ?? "Ostrel Dictionary data", {
     english: word,
-    burmese: pick(r, "mm_word"),
-    sgaw: pick(r, "meaning"),
-    pronunciation: pick(r, "const"),
-    source: pick(r, "source") ?? "Ostrel Dictionary data",
+    burmese: member(r, "mm_word"),
+    sgaw: member(r, "meaning"),
+    pronunciation: member(r, "const"),
   });
 }
 
 function normalizeGovernance(element: unknown): EntryFields {
   const r = asRecord(element);
-  const word = pick(r, "word");
+  const word = member(r, "word");
   // `const` is blank throughout this file and is not read.
-  return compose({
-    headword: word ?? "Untitled",
-    partOfSpeech: pick(r, "verb") ?? "term",
-    english: pick(r, "word_english"),
+  return compose(word ?? "Untitled", shared(member(r, "verb")) ?? "term", shared(member(r, "source")) ?? "Dudazavova governance terms", {
+    english: member(r, "word_english"),
     sgaw: word,
-    definition: pick(r, "meaning"),
-    englishDefinition: pick(r, "english_meaning"),
-    source: pick(r, "source") ?? "Dudazavova governance terms",
+    definition: member(r, "meaning"),
+    englishDefinition: member(r, "english_meaning"),
   });
 }
 
