@@ -1,9 +1,6 @@
 #include "worker_pool.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 
 namespace ostrel::platform {
 namespace {
@@ -52,27 +49,6 @@ void invoke_on(GMainContext* context, Task task) {
   auto owned = std::make_unique<Task>(std::move(task));
   g_main_context_invoke_full(context, G_PRIORITY_DEFAULT, run_invoked, owned.release(),
                              drop_invoked);
-}
-
-}  // namespace ostrel::platform
-
-namespace ostrel::platform {
-
-void invoke_after(unsigned ms, Task task) {
-  auto owned = std::make_unique<Task>(std::move(task));
-  g_timeout_add_full(G_PRIORITY_DEFAULT, ms, run_invoked, owned.release(), drop_invoked);
-}
-
-std::size_t resident_bytes() {
-  // The second field of statm: resident pages.
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm == nullptr) return 0;
-  unsigned long size = 0;
-  unsigned long resident = 0;
-  const bool read = std::fscanf(statm, "%lu %lu", &size, &resident) == 2;
-  std::fclose(statm);
-  const long page = sysconf(_SC_PAGESIZE);
-  return read && page > 0 ? resident * static_cast<std::size_t>(page) : 0;
 }
 
 }  // namespace ostrel::platform

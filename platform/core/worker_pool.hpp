@@ -40,10 +40,4 @@ class WorkerPool {
 // or at once if the caller already owns it.
 void invoke_on(GMainContext* context, Task task);
 
-// Runs `task` on the main thread about `ms` milliseconds from now.
-void invoke_after(unsigned ms, Task task);
-
-// The resident memory of this process in bytes, or 0 when it cannot be read.
-[[nodiscard]] std::size_t resident_bytes();
-
 }  // namespace ostrel::platform

@@ -114,8 +114,6 @@ Application::Application(ShellOptions options, SetupHook hook, ShellConfig confi
   scheme_.run_time = {
       .on_worker = [this](Job job) { pool_.spawn(std::move(job)); },
       .on_main = [](Job job) { invoke_on(nullptr, std::move(job)); },
-      .after = [](unsigned ms, Job job) { invoke_after(ms, std::move(job)); },
-      .resident = &resident_bytes,
   };
 }
 

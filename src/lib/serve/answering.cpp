@@ -1,9 +1,7 @@
 #include "serve/answering.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -15,16 +13,6 @@
 namespace ostrel::serve {
 namespace detail {
 
-// The pace of large answers against the host's memory. Main thread only.
-struct Pacing {
-  std::size_t base = 0;    // resident bytes when the open answers began
-  std::deque<Job> held;    // answers waiting to decode their next piece
-  bool timer = false;      // a check is due
-  double over_since = 0;   // when the budget was last found exceeded, 0: it is not
-  std::size_t lowest = 0;  // the lowest reading since then
-  double lowest_at = 0;
-};
-
 // What every request shares, for as long as any of them lives.
 struct AnsweringState {
   const assets::AssetStore& store;
@@ -32,7 +20,6 @@ struct AnsweringState {
   std::string trace_path;
   AnswerLimits limits;
   StreamGate gate;  // main thread only
-  Pacing pacing;
 };
 
 }  // namespace detail
@@ -159,50 +146,9 @@ struct Transfer {
   std::size_t unread = 0;  // handed over, not yet taken by the reader
   bool reader = true;      // false once the reader went away
   bool decoding = false;
-  bool held = false;  // waits for the host's memory to fall
   bool holds_slot = true;
 };
 using TransferPtr = std::shared_ptr<Transfer>;
-
-// Whether a further piece may be decoded, given the host's memory now.
-bool may_decode(AnsweringState& state, const Dispatch& dispatch) {
-  const std::size_t now = dispatch.resident ? dispatch.resident() : 0;
-  if (now == 0) return true;
-  detail::Pacing& pacing = state.pacing;
-  if (now <= pacing.base + state.limits.host_growth) {
-    pacing.over_since = 0;
-    return true;
-  }
-  const double t = now_ms();
-  if (pacing.over_since == 0 || now < pacing.lowest) {
-    if (pacing.over_since == 0) pacing.over_since = t;
-    pacing.lowest = now;
-    pacing.lowest_at = t;
-  }
-  if (t - pacing.lowest_at >= state.limits.stuck_ms) {
-    pacing.base = now;
-    pacing.over_since = 0;
-    return true;
-  }
-  return false;
-}
-
-// Lets held answers go on as far as the host's memory allows, and checks
-// again later for the rest.
-void resume_held(const std::shared_ptr<AnsweringState>& state, const Dispatch& dispatch) {
-  detail::Pacing& pacing = state->pacing;
-  while (!pacing.held.empty() && may_decode(*state, dispatch)) {
-    Job next = std::move(pacing.held.front());
-    pacing.held.pop_front();
-    next();
-  }
-  if (pacing.held.empty() || pacing.timer || !dispatch.later) return;
-  pacing.timer = true;
-  dispatch.later(state->limits.recheck_ms, [state, dispatch] {
-    state->pacing.timer = false;
-    resume_held(state, dispatch);
-  });
-}
 
 // Lets the next waiting large answer start, once per transfer.
 void release_slot(Transfer& transfer) {
@@ -249,19 +195,17 @@ void deliver(const TransferPtr& transfer, assets::Bytes piece,
   }
 }
 
-// Whether the transfer wants its next piece decoded now.
-bool wants_piece(const Transfer& transfer) {
-  return !transfer.decoding && !transfer.held && transfer.decoder && transfer.reader &&
-         transfer.unread < transfer.exchange->state->limits.ahead;
-}
-
-// Decodes the next piece on a worker.
-void decode_next(const TransferPtr& transfer) {
+// Decodes the next piece on a worker unless one is on its way or the reader
+// is far enough behind.
+void pump(const TransferPtr& transfer) {
+  if (transfer->decoding || !transfer->decoder || !transfer->reader) return;
   const Exchange& exchange = *transfer->exchange;
+  const AnswerLimits& limits = exchange.state->limits;
+  if (transfer->unread >= limits.ahead) return;
   transfer->decoding = true;
   auto lost = fallback(
       exchange, [transfer] { deliver(transfer, {}, assets::StreamDecoder::Status::failed); });
-  exchange.dispatch.to_worker([transfer, lost, size = exchange.state->limits.piece] {
+  exchange.dispatch.to_worker([transfer, lost, size = limits.piece] {
     lost->disarm();
     assets::Bytes piece(size);
     const auto step = transfer->decoder->decode_some(piece);
@@ -271,25 +215,6 @@ void decode_next(const TransferPtr& transfer) {
           deliver(transfer, std::move(piece), status);
         });
   });
-}
-
-// Decodes the next piece unless one is on its way, the reader is far enough
-// behind, or the host's memory says to wait.
-void pump(const TransferPtr& transfer) {
-  if (!wants_piece(*transfer)) return;
-  const Exchange& exchange = *transfer->exchange;
-  detail::Pacing& pacing = exchange.state->pacing;
-  if (pacing.held.empty() && may_decode(*exchange.state, exchange.dispatch)) {
-    decode_next(transfer);
-    return;
-  }
-  // Held in the order they came, so that none is passed over for good.
-  transfer->held = true;
-  pacing.held.push_back([transfer] {
-    transfer->held = false;
-    if (wants_piece(*transfer)) decode_next(transfer);
-  });
-  resume_held(exchange.state, exchange.dispatch);
 }
 
 // On the main thread with the head of a large answer and its decoder in place.
@@ -360,11 +285,8 @@ void look_up(const ExchangePtr& exchange, const Request& request) {
     return;
   }
   exchange->dispatch.to_main([exchange, request, source = std::move(*source)] {
-    AnsweringState& shared = *exchange->state;
-    if (shared.gate.open() == 0 && exchange->dispatch.resident) {
-      shared.pacing.base = exchange->dispatch.resident();
-    }
-    shared.gate.admit([exchange, request, source] { start_stream(exchange, request, source); });
+    exchange->state->gate.admit(
+        [exchange, request, source] { start_stream(exchange, request, source); });
   });
 }
 
@@ -372,12 +294,9 @@ void look_up(const ExchangePtr& exchange, const Request& request) {
 
 Answering::Answering(const assets::AssetStore& store, std::string origin, std::string trace_path,
                      AnswerLimits limits)
-    : state_(std::make_shared<AnsweringState>(AnsweringState{store,
-                                                             std::move(origin),
-                                                             std::move(trace_path),
-                                                             limits,
-                                                             StreamGate(limits.streams_at_once),
-                                                             {}})) {}
+    : state_(std::make_shared<AnsweringState>(
+          AnsweringState{store, std::move(origin), std::move(trace_path), limits,
+                         StreamGate(limits.streams_at_once)})) {}
 
 void Answering::answer(Request request, std::shared_ptr<AnswerSink> sink,
                        const Dispatch& dispatch) const {

@@ -22,16 +22,10 @@ namespace ostrel::serve {
 
 using Job = std::function<void()>;
 
-// The shell's threads, and what it knows of its process. `to_worker` and
-// `to_main` may be called from any thread, the others on the main thread.
+// The shell's threads. Both may be called from any thread.
 struct Dispatch {
   std::function<void(Job)> to_worker;  // queued on a worker; returns at once
   std::function<void(Job)> to_main;    // runs on the main thread, at once when called there
-  // Runs `job` on the main thread after about `ms` milliseconds.
-  std::function<void(unsigned ms, Job job)> later;
-  // The host process's resident memory in bytes; 0 or absent: unknown, and
-  // large answers are then not paced.
-  std::function<std::size_t()> resident;
 };
 
 // What the shell hears of the reader of one body, on the main thread.
@@ -76,19 +70,6 @@ struct AnswerLimits {
   // ones wait, in the order they came, until one of these ends; none is
   // refused.
   unsigned streams_at_once = 16;
-  // The web view reads a scheme's body as fast as its main loop turns and
-  // keeps what its web process has not taken in yet queued inside the host,
-  // out of sight of the body; the host's own resident memory is the one
-  // measure of that queue. While large answers are open, a further piece is
-  // decoded only while the host holds at most this much more than when the
-  // first of them started; otherwise it waits, checked again every
-  // `recheck_ms`.
-  std::size_t host_growth = std::size_t{64} << 20;
-  unsigned recheck_ms = 20;
-  // Memory that stays above the budget this long without falling is not a
-  // queue that drains: it becomes the new starting point, so that answers
-  // never stall for good.
-  unsigned stuck_ms = 2000;
 };
 
 namespace detail {

@@ -93,7 +93,7 @@ platform::RequestHandler request_handler(std::shared_ptr<const serve::Answering>
       own.headers.push_back({std::move(header.name), std::move(header.value)});
     }
     answering->answer(std::move(own), std::make_shared<SinkAdapter>(std::move(sink)),
-                      {run_time.on_worker, run_time.on_main, run_time.after, run_time.resident});
+                      {run_time.on_worker, run_time.on_main});
   };
 }
 

@@ -34,18 +34,10 @@ constexpr std::string_view kOrigin = "ostrel://localhost";
 struct Queues {
   std::deque<Job> worker;
   std::deque<Job> main;
-  std::deque<Job> timers;
-  std::function<std::size_t()> resident = nullptr;
 
   [[nodiscard]] Dispatch dispatch() {
     return {[this](Job job) { worker.push_back(std::move(job)); },
-            [this](Job job) { main.push_back(std::move(job)); },
-            [this](unsigned /*ms*/, Job job) { timers.push_back(std::move(job)); }, resident};
-  }
-  void fire_timers() {
-    std::deque<Job> due;
-    due.swap(timers);
-    for (Job& job : due) job();
+            [this](Job job) { main.push_back(std::move(job)); }};
   }
   // Runs everything queued, main-thread jobs first, until nothing is left.
   void settle() {
@@ -216,9 +208,7 @@ TEST(Answering, AHundredAtOnceTakeTurnsInTheOrderTheyCame) {
     EXPECT_TRUE(received[i].body == text) << i;
     if (i + 16 < received.size()) {
       EXPECT_EQ(received[i + 16].heads, 1) << i;
-      if (i + 17 < received.size()) {
-        EXPECT_EQ(received[i + 17].heads, 0) << i;
-      }
+      if (i + 17 < received.size()) EXPECT_EQ(received[i + 17].heads, 0) << i;
     }
   }
   EXPECT_EQ(answering.streams_open(), 0u);
@@ -329,60 +319,6 @@ TEST(Answering, TheTraceHasOneLinePerAnswer) {
   EXPECT_EQ(lines[3][3], "-");  // never read
   EXPECT_EQ(lines[3][4], "-");
   std::filesystem::remove(file);
-}
-
-TEST(Answering, LargeAnswersWaitWhileTheHostHoldsTooMuch) {
-  const SizedTable files = test_files();
-  const assets::AssetTable table = files.table();
-  AnswerLimits paced = kSmall;
-  paced.host_growth = 1 << 20;
-  paced.stuck_ms = 3600 * 1000;
-  const Answering answering(table, std::string(kOrigin), {}, paced);
-  std::size_t host = 100 << 20;
-  Queues queues;
-  queues.resident = [&host] { return host; };
-  Received first, second;
-  answering.answer(request_for("/assets/big.json"), sink_for(first), queues.dispatch());
-  answering.answer(request_for("/assets/big.json"), sink_for(second), queues.dispatch());
-  queues.settle();
-  first.read(20000);
-  second.read(20000);
-  queues.settle();
-  // The web view's queue has grown past the budget: nothing more is decoded,
-  // and checks keep coming while the memory stays up.
-  host += 2 << 20;
-  first.read(1 << 20);
-  second.read(1 << 20);
-  queues.settle();
-  const std::size_t first_had = first.body.size();
-  ASSERT_EQ(queues.timers.size(), 1u);
-  queues.fire_timers();
-  queues.settle();
-  EXPECT_TRUE(queues.worker.empty());
-  EXPECT_EQ(queues.timers.size(), 1u);
-  first.read(1 << 20);
-  EXPECT_EQ(first.body.size(), first_had);
-  // Once it falls, both go on to their ends.
-  host -= 2 << 20;
-  queues.fire_timers();
-  read_to_end(first, queues, 1 << 20);
-  read_to_end(second, queues, 1 << 20);
-  EXPECT_EQ(first.body, big_text());
-  EXPECT_EQ(second.body, big_text());
-  EXPECT_TRUE(queues.timers.empty());
-
-  // Memory that never falls is not a queue: after a while it is the new
-  // starting point, and the answer is not held up.
-  AnswerLimits stuck = paced;
-  stuck.stuck_ms = 0;
-  const Answering unstuck(table, std::string(kOrigin), {}, stuck);
-  Received third;
-  unstuck.answer(request_for("/assets/big.json"), sink_for(third), queues.dispatch());
-  queues.settle();
-  host += 10 << 20;
-  read_to_end(third, queues, 1 << 20);
-  EXPECT_EQ(third.body, big_text());
-  EXPECT_TRUE(queues.timers.empty());
 }
 
 TEST(StreamGate, AdmitsUpToItsLimitThenInTheOrderOfArrival) {

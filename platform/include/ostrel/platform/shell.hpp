@@ -139,14 +139,11 @@ class AnswerSink {
 // Work for the shell's threads.
 using Job = std::function<void()>;
 
-// The shell's asynchronous run time as a request handler uses it, and what
-// the shell knows of its process. `on_worker` and `on_main` may be called
-// from any thread, the others on the main thread.
+// The shell's asynchronous run time as a request handler uses it; both may
+// be called from any thread.
 struct RunTime {
   std::function<void(Job)> on_worker;  // queued on a worker thread; returns at once
   std::function<void(Job)> on_main;    // runs on the main thread, at once when called there
-  std::function<void(unsigned ms, Job)> after;  // on the main thread, about `ms` later
-  std::function<std::size_t()> resident;        // the process's resident bytes; 0: unknown
 };
 
 // Answers one request of the application origin. Called on the main thread,
