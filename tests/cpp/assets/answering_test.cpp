@@ -208,7 +208,9 @@ TEST(Answering, AHundredAtOnceTakeTurnsInTheOrderTheyCame) {
     EXPECT_TRUE(received[i].body == text) << i;
     if (i + 16 < received.size()) {
       EXPECT_EQ(received[i + 16].heads, 1) << i;
-      if (i + 17 < received.size()) EXPECT_EQ(received[i + 17].heads, 0) << i;
+      if (i + 17 < received.size()) {
+        EXPECT_EQ(received[i + 17].heads, 0) << i;
+      }
     }
   }
   EXPECT_EQ(answering.streams_open(), 0u);

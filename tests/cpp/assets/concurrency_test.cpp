@@ -154,8 +154,11 @@ TEST(Concurrency, AnswersHandedBetweenWorkersAndTheMainThread) {
       {{"/index.html", "<p>doc</p>"}, {"/assets/big.json", big}, {"/assets/small.json", "[1]"}});
   const assets::AssetTable table = files.table();
   const Answering answering(table, std::string(kOrigin), {},
-                            {.stream_from = 50000, .first_piece = 4096, .piece = 16384,
-                             .ahead = 65536, .streams_at_once = 4});
+                            {.stream_from = 50000,
+                             .first_piece = 4096,
+                             .piece = 16384,
+                             .ahead = 65536,
+                             .streams_at_once = 4});
   std::vector<testing::Received> received(24);
   {
     Threads threads(4);
