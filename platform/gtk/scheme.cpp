@@ -36,24 +36,24 @@ class SchemeSink final : public AnswerSink {
 
   void head(int status, std::span<const HttpHeader> headers, std::size_t length,
             ReaderEvents events) override {
-    if (!request_) return;
+    if (!request_ || response_) return;
     // The web view holds the stream for as long as it reads; once it lets go
     // nothing more is pushed.
     events.gone = [link = link_, gone = std::move(events.gone)] {
       link->stream = nullptr;
       if (gone) gone();
     };
-    auto body = adopt(body_stream_new(std::move(events)));
-    link_->stream = body.get();
-    auto response =
-        adopt(api_.webkit_uri_scheme_response_new(body.get(), static_cast<gint64>(length)));
+    body_ = adopt(body_stream_new(std::move(events)));
+    link_->stream = body_.get();
+    response_ =
+        adopt(api_.webkit_uri_scheme_response_new(body_.get(), static_cast<gint64>(length)));
 
     const std::string reason(reason_phrase(status));
-    api_.webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status),
+    api_.webkit_uri_scheme_response_set_status(response_.get(), static_cast<guint>(status),
                                                reason.empty() ? nullptr : reason.c_str());
     for (const HttpHeader& header : headers) {
       if (header.name == "Content-Type") {
-        api_.webkit_uri_scheme_response_set_content_type(response.get(), header.value.c_str());
+        api_.webkit_uri_scheme_response_set_content_type(response_.get(), header.value.c_str());
         break;
       }
     }
@@ -61,30 +61,43 @@ class SchemeSink final : public AnswerSink {
     for (const HttpHeader& header : headers) {
       api_.soup_message_headers_append(list, header.name.c_str(), header.value.c_str());
     }
-    api_.webkit_uri_scheme_response_set_http_headers(response.get(), list);  // takes them
-    api_.webkit_uri_scheme_request_finish_with_response(request_.get(), response.get());
-    request_.reset();
+    api_.webkit_uri_scheme_response_set_http_headers(response_.get(), list);  // takes them
   }
 
+  // The response goes to the web view with the body's first bytes (or its
+  // end) already in the stream, so that its first read finds them.
   void piece(BodyBytes bytes) override {
     // Pushing may let the web view finish reading and drop the body at once.
     if (auto body = retain(link_->stream)) body_stream_push(body.get(), std::move(bytes));
+    send();
   }
 
   void end() override {
     if (auto body = retain(link_->stream)) body_stream_push(body.get(), {}, true);
+    send();
   }
 
   void fail() override {
     if (auto body = retain(link_->stream)) body_stream_fail(body.get());
+    send();
   }
 
  private:
+  void send() {
+    if (!response_ || !request_) return;
+    api_.webkit_uri_scheme_request_finish_with_response(request_.get(), response_.get());
+    request_.reset();
+    response_.reset();
+    body_.reset();  // the web view holds it now
+  }
+
   struct Link {
     GInputStream* stream = nullptr;  // the web view's while it reads; null once it let go
   };
   const WebKitApi& api_;
-  GObjectPtr<WebKitURISchemeRequest> request_;  // until the head is sent
+  GObjectPtr<WebKitURISchemeRequest> request_;  // until the response is sent
+  GObjectPtr<WebKitURISchemeResponse> response_;
+  GObjectPtr<GInputStream> body_;
   std::shared_ptr<Link> link_ = std::make_shared<Link>();
 };
 
