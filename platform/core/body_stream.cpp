@@ -19,13 +19,11 @@ struct PendingRead {
 };
 
 struct Feed {
-  BodyHooks hooks;
-  std::deque<assets::Bytes> pieces;
+  ReaderEvents events;
+  std::deque<BodyBytes> pieces;
   std::size_t front_offset = 0;  // bytes of pieces.front() already read
   std::size_t unread = 0;
   End end = End::open;
-  bool first_told = false;
-  bool last_told = false;
   PendingRead pending;
 
   [[nodiscard]] bool can_answer() const { return unread > 0 || end != End::open; }
@@ -39,7 +37,7 @@ struct Feed {
     auto* to = static_cast<std::uint8_t*>(buffer);
     std::size_t taken = 0;
     while (taken < count && !pieces.empty()) {
-      const assets::Bytes& piece = pieces.front();
+      const std::span<const std::uint8_t> piece = pieces.front().bytes;
       const std::size_t n = std::min(count - taken, piece.size() - front_offset);
       std::memcpy(to + taken, piece.data() + front_offset, n);
       taken += n;
@@ -50,20 +48,9 @@ struct Feed {
       }
     }
     unread -= taken;
-    tell(taken);
+    // A read that took nothing met the end; failures do not get here.
+    if (events.drained) events.drained(unread);
     return static_cast<gssize>(taken);
-  }
-
-  void tell(std::size_t taken) {
-    if (!first_told && (taken > 0 || end == End::ended)) {
-      first_told = true;
-      if (hooks.first_bytes) hooks.first_bytes();
-    }
-    if (!last_told && unread == 0 && end == End::ended) {
-      last_told = true;
-      if (hooks.last_bytes) hooks.last_bytes();
-    }
-    if (taken > 0 && hooks.drained) hooks.drained(unread);
   }
 
   // Answers a waiting read if there is now something to answer it with.
@@ -159,24 +146,24 @@ gboolean close_finish(GInputStream* /*stream*/, GAsyncResult* result, GError** e
 void finalize(GObject* object) {
   auto* self = G_TYPE_CHECK_INSTANCE_CAST(object, ostrel_body_stream_get_type(), OstrelBodyStream);
   std::unique_ptr<Feed> feed(std::exchange(self->feed, nullptr));
-  if (feed->hooks.gone) feed->hooks.gone();
+  if (feed->events.gone) feed->events.gone();
   G_OBJECT_CLASS(ostrel_body_stream_parent_class)->finalize(object);
 }
 
 }  // namespace
 
-GInputStream* body_stream_new(BodyHooks hooks) {
+GInputStream* body_stream_new(ReaderEvents events) {
   auto* stream =
       static_cast<OstrelBodyStream*>(g_object_new(ostrel_body_stream_get_type(), nullptr));
-  stream->feed->hooks = std::move(hooks);
+  stream->feed->events = std::move(events);
   return G_INPUT_STREAM(stream);
 }
 
-void body_stream_push(GInputStream* stream, assets::Bytes piece, bool last) {
+void body_stream_push(GInputStream* stream, BodyBytes piece, bool last) {
   Feed& feed = feed_of(stream);
   if (feed.end != End::open) return;
-  if (!piece.empty()) {
-    feed.unread += piece.size();
+  if (!piece.bytes.empty()) {
+    feed.unread += piece.bytes.size();
     feed.pieces.push_back(std::move(piece));
   }
   if (last) feed.end = End::ended;

@@ -9,30 +9,18 @@
 #include <gio/gio.h>
 
 #include <cstddef>
-#include <functional>
 
-#include "assets/asset_table.hpp"
+#include "ostrel/platform/shell.hpp"
 
 namespace ostrel::platform {
 
-// What the feeder hears of the reader. Each is optional.
-struct BodyHooks {
-  // After a read took bytes: how many pushed bytes are still unread.
-  std::function<void(std::size_t unread)> drained;
-  // The first read that handed over bytes (or the end of an empty body).
-  std::function<void()> first_bytes;
-  // The read that handed over the body's last bytes (or its end when empty).
-  std::function<void()> last_bytes;
-  // The stream is being released: nothing more will be read.
-  std::function<void()> gone;
-};
-
-// A new stream (one reference, the caller's) with nothing in it yet.
-[[nodiscard]] GInputStream* body_stream_new(BodyHooks hooks);
+// A new stream (one reference, the caller's) with nothing in it yet; what the
+// reader does is reported to `events` (`gone` when the stream is released).
+[[nodiscard]] GInputStream* body_stream_new(ReaderEvents events);
 
 // Appends bytes to be read; with `last`, no more will come: reads return what
 // is left, then the end. Ignored once the stream was ended or failed.
-void body_stream_push(GInputStream* stream, assets::Bytes piece, bool last = false);
+void body_stream_push(GInputStream* stream, BodyBytes piece, bool last = false);
 
 // The body cannot be completed: the next read, once what was pushed is read,
 // fails with an I/O error.

@@ -47,13 +47,13 @@ bool readable_header_value(std::string_view text) {
   return !bad_char && valid_utf8(text);
 }
 
-std::optional<serve::Request> read_request(const RawRequest& raw) {
+std::optional<OriginRequest> read_request(const RawRequest& raw) {
   if (raw.uri == nullptr || !readable_uri(raw.uri)) return std::nullopt;
   // A web view that gives no method has sent a plain GET.
   const std::string_view method = raw.method == nullptr ? "GET" : raw.method;
   if (!http_token(method)) return std::nullopt;
 
-  serve::Request request;
+  OriginRequest request;
   request.uri = raw.uri;
   request.method = method;
   request.headers.reserve(raw.headers.size());

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "serve/answer.hpp"
+#include "ostrel/platform/shell.hpp"
 
 namespace ostrel::platform {
 
@@ -21,7 +21,7 @@ struct RawRequest {
 
 // The request, or nothing when the address, the method or a header cannot be
 // read; the shell answers those itself with 400 "Bad Request".
-[[nodiscard]] std::optional<serve::Request> read_request(const RawRequest& raw);
+[[nodiscard]] std::optional<OriginRequest> read_request(const RawRequest& raw);
 
 // An absolute address with a scheme, in valid UTF-8, with no control
 // character or blank in it.

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "assets/asset_table.hpp"
 #include "channel.hpp"
 #include "data_folder.hpp"
 #include "dialog.hpp"
@@ -110,10 +109,12 @@ Application::Application(ShellOptions options, SetupHook hook, ShellConfig confi
       modules_(builtin_modules({})),
       pool_(default_worker_count()) {
   scheme_.api = api_;
-  scheme_.store = config_.store;
   scheme_.origin = std::string(application_origin());
-  scheme_.pool = &pool_;
-  scheme_.trace_path = options_.request_trace;
+  scheme_.handler = &config_.answer_request;
+  scheme_.run_time = {
+      .on_worker = [this](Job job) { pool_.spawn(std::move(job)); },
+      .on_main = [](Job job) { invoke_on(nullptr, std::move(job)); },
+  };
 }
 
 Application::~Application() {
@@ -278,8 +279,8 @@ Outcome Application::on_ready() {
     }
     if (auto failure = create_window(spec)) return failure;
   }
-  // R3: the store's own set-up step, then the program's hook.
-  if (config_.store != nullptr) config_.store->setup_store(*this);
+  // R3: the configuration's own set-up step, then the program's hook.
+  if (config_.setup_step) config_.setup_step(*this);
   if (hook_) return hook_(*this);
   return std::nullopt;
 }
@@ -321,7 +322,7 @@ void ApplicationDeleter::operator()(Application* application) const {
 }
 
 std::variant<ApplicationPtr, Failure> build(Builder builder, ShellConfig config) {
-  if (config.store == nullptr) return Failure{"the configuration has no asset store"};
+  if (!config.answer_request) return Failure{"the configuration has no request handler"};
   // The program name and window class are the identifier, which also names
   // the desktop entry and the icon, so that a dock matches the window to
   // them. The name must be set before GTK starts; starting, GTK sets the

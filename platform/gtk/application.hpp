@@ -32,8 +32,8 @@ class Application {
   // Initialises the registered modules in order (part of the build).
   [[nodiscard]] Outcome initialise_modules() const { return modules_.initialise_all(); }
 
-  // The loop's ready event: windows, the run-time check, the store's set-up
-  // step and the setup hook. A failure is what the run reports.
+  // The loop's ready event: windows, the run-time check, the configuration's
+  // set-up step and the setup hook. A failure is what the run reports.
   [[nodiscard]] Outcome on_ready();
 
   // The status the run ends with once the loop has been left.

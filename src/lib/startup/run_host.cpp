@@ -14,7 +14,8 @@ StartupPlan<config::ApplicationContext> program_plan() {
                     return config::build_application_context(std::move(table));
                   }},
       .asset_table = &assets::embedded_asset_table,
-      .shell_config = &shell_config_from,
+      .shell_config =
+          [](config::ApplicationContext context) { return shell_config_from(std::move(context)); },
       .shell = {},
   };
 }

@@ -1,8 +1,37 @@
 #include "shell_adapter.hpp"
 
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace ostrel::host {
+namespace {
+
+// The shell's sink as the serving layer writes to it. Decoded bytes are
+// handed on with their buffer as owner, never copied.
+class SinkAdapter final : public serve::AnswerSink {
+ public:
+  explicit SinkAdapter(std::shared_ptr<platform::AnswerSink> sink) : sink_(std::move(sink)) {}
+
+  void head(int status, const std::vector<serve::Header>& headers, std::size_t length,
+            serve::ReaderEvents events) override {
+    std::vector<platform::HttpHeader> list;
+    list.reserve(headers.size());
+    for (const serve::Header& header : headers) list.push_back({header.name, header.value});
+    sink_->head(status, list, length, {std::move(events.drained), std::move(events.gone)});
+  }
+  void piece(assets::Bytes bytes) override {
+    auto owned = std::make_shared<const assets::Bytes>(std::move(bytes));
+    sink_->piece({std::span(owned->data(), owned->size()), owned});
+  }
+  void end() override { sink_->end(); }
+  void fail() override { sink_->fail(); }
+
+ private:
+  std::shared_ptr<platform::AnswerSink> sink_;
+};
+
+}  // namespace
 
 platform::WindowSpec window_spec(const config::WindowSettings& settings) {
   platform::WindowSpec spec;
@@ -52,6 +81,20 @@ std::string answer_command(const config::PermissionAuthority& authority, std::st
     return decision.error.empty() ? config::not_allowed_message(call.command) : decision.error;
   }
   return config::not_found_message(call.command);
+}
+
+platform::RequestHandler request_handler(std::shared_ptr<const serve::Answering> answering) {
+  return [answering = std::move(answering)](platform::OriginRequest request,
+                                            std::shared_ptr<platform::AnswerSink> sink,
+                                            const platform::RunTime& run_time) {
+    serve::Request own{.uri = std::move(request.uri), .method = std::move(request.method)};
+    own.headers.reserve(request.headers.size());
+    for (auto& header : request.headers) {
+      own.headers.push_back({std::move(header.name), std::move(header.value)});
+    }
+    answering->answer(std::move(own), std::make_shared<SinkAdapter>(std::move(sink)),
+                      {run_time.on_worker, run_time.on_main});
+  };
 }
 
 }  // namespace ostrel::host

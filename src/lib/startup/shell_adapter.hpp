@@ -1,11 +1,13 @@
 // From the application context to what the shell takes.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "access_check.hpp"
 #include "ostrel/platform/shell.hpp"
 #include "permission_authority.hpp"
+#include "serve/answering.hpp"
 #include "window_settings.hpp"
 
 namespace ostrel::host {
@@ -25,5 +27,10 @@ inline constexpr platform::Colour kFirstPaintColour{0xf8, 0xfa, 0xfc, 0xff};
 [[nodiscard]] std::string answer_command(const config::PermissionAuthority& authority,
                                          std::string_view origin,
                                          const platform::CommandCall& call);
+
+// Each request of the application origin, answered by `answering`: the
+// shell's request, sink and threads in the serving layer's own terms.
+[[nodiscard]] platform::RequestHandler request_handler(
+    std::shared_ptr<const serve::Answering> answering);
 
 }  // namespace ostrel::host

@@ -1,14 +1,22 @@
 // The table is read from the shell's worker threads, several requests at
 // once; every read decodes into its own buffer and shares nothing written.
+// The answering policy hands its work between real worker threads and a
+// main thread of the test's own.
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "answer_harness.hpp"
 #include "fixture_assets.hpp"
 #include "serve/answer.hpp"
+#include "serve/answering.hpp"
+#include "test_support.hpp"
 
 namespace ostrel::serve {
 namespace {
@@ -81,6 +89,107 @@ TEST(Concurrency, OneKeyFromManyThreads) {
   }
   std::sort(buffers.begin(), buffers.end());
   EXPECT_EQ(std::adjacent_find(buffers.begin(), buffers.end()), buffers.end());
+}
+
+// A few worker threads, and a main thread that is the test's own: both ends
+// of every hand-over are real threads.
+class Threads {
+ public:
+  explicit Threads(int workers) {
+    for (int i = 0; i < workers; ++i) {
+      workers_.emplace_back([this](const std::stop_token& stop) { work(stop); });
+    }
+  }
+  ~Threads() = default;  // the workers are stopped and joined
+  Threads(const Threads&) = delete;
+  Threads& operator=(const Threads&) = delete;
+
+  [[nodiscard]] Dispatch dispatch() {
+    return {[this](Job job) {
+              const std::lock_guard lock(mutex_);
+              worker_jobs_.push_back(std::move(job));
+              worker_ready_.notify_one();
+            },
+            [this](Job job) {
+              const std::lock_guard lock(mutex_);
+              main_jobs_.push_back(std::move(job));
+            }};
+  }
+
+  // Runs the main-thread jobs queued so far; false when there were none.
+  bool run_main() {
+    std::deque<Job> jobs;
+    {
+      const std::lock_guard lock(mutex_);
+      jobs.swap(main_jobs_);
+    }
+    for (Job& job : jobs) job();
+    return !jobs.empty();
+  }
+
+ private:
+  void work(const std::stop_token& stop) {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex_);
+        if (!worker_ready_.wait(lock, stop, [&] { return !worker_jobs_.empty(); })) return;
+        job = std::move(worker_jobs_.front());
+        worker_jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable_any worker_ready_;
+  std::deque<Job> worker_jobs_;
+  std::deque<Job> main_jobs_;
+  std::vector<std::jthread> workers_;
+};
+
+TEST(Concurrency, AnswersHandedBetweenWorkersAndTheMainThread) {
+  const std::string big = assets::testing::records(12000);
+  const assets::testing::SizedTable files(
+      {{"/index.html", "<p>doc</p>"}, {"/assets/big.json", big}, {"/assets/small.json", "[1]"}});
+  const assets::AssetTable table = files.table();
+  const Answering answering(table, std::string(kOrigin), {},
+                            {.stream_from = 50000,
+                             .first_piece = 4096,
+                             .piece = 16384,
+                             .ahead = 65536,
+                             .streams_at_once = 4});
+  std::vector<testing::Received> received(24);
+  {
+    Threads threads(4);
+    for (std::size_t i = 0; i < received.size(); ++i) {
+      answering.answer({.uri = std::string(kOrigin) + (i % 3 ? "/assets/big.json" : "/")},
+                       testing::sink_for(received[i]), threads.dispatch());
+    }
+    const auto all_read = [&] {
+      return std::all_of(received.begin(), received.end(),
+                         [](const testing::Received& r) { return r.gone; });
+    };
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!all_read() && std::chrono::steady_clock::now() < give_up) {
+      const bool ran = threads.run_main();
+      for (auto& r : received) {
+        r.read(8192);
+        if (r.complete()) {
+          r.read(8192);
+          r.leave();
+        }
+      }
+      if (!ran) std::this_thread::yield();
+    }
+    while (threads.run_main()) {
+    }
+  }
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    EXPECT_EQ(received[i].status, 200) << i;
+    EXPECT_EQ(received[i].body, i % 3 ? big : "<p>doc</p>") << i;
+  }
+  EXPECT_EQ(answering.streams_open(), 0u);
 }
 
 }  // namespace

@@ -19,19 +19,11 @@ namespace {
 
 using testing::brotli;
 using testing::bytes_of;
+using testing::records;
+using testing::SizedTable;
 using testing::text_of;
 
 constexpr std::string_view kOrigin = "ostrel://localhost";
-
-// Some 300 kB of JSON-like text that compresses well but not to nothing.
-std::string records(std::size_t count) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < count; ++i) {
-    text += (i ? ",{\"word\":\"w" : "{\"word\":\"w") + std::to_string(i * 7919 % 100003) +
-            "\",\"meaning\":\"m" + std::to_string(i) + "\"}";
-  }
-  return text + "]";
-}
 
 // Every piece decode_some gives, joined, for pieces of `size` bytes.
 std::pair<std::string, StreamDecoder::Status> decode_in_pieces(std::span<const std::uint8_t> stream,
@@ -111,29 +103,6 @@ TEST(SniffSettled, OnlyWhenNoLaterByteCanChangeTheLabel) {
   EXPECT_NE(guess_mime_type(prefix(blank_then_html, kSniffWindow), "page.txt"),
             guess_mime_type(blank_then_html, "page.txt"));
 }
-
-// A table whose entries carry their decoded sizes, as the embedder writes them.
-class SizedTable {
- public:
-  explicit SizedTable(std::vector<std::pair<std::string, std::string>> files) {
-    std::sort(files.begin(), files.end());
-    for (auto& [path, text] : files) {
-      paths_.push_back(path);
-      streams_.push_back(brotli(text));
-      sizes_.push_back(text.size());
-    }
-    for (std::size_t i = 0; i < paths_.size(); ++i) {
-      entries_.push_back({paths_[i], streams_[i], sizes_[i]});
-    }
-  }
-  [[nodiscard]] AssetTable table() const { return AssetTable(entries_, {}); }
-
- private:
-  std::vector<std::string> paths_;
-  std::vector<Bytes> streams_;
-  std::vector<std::size_t> sizes_;
-  std::vector<AssetEntry> entries_;
-};
 
 // The streamed answer's head and its decoded rest, as one whole answer.
 serve::AssetResponse joined(serve::StreamedAnswer streamed) {

@@ -74,4 +74,38 @@ class OwnedTable {
   std::vector<DocumentHashes> document_hashes_;
 };
 
+// JSON-like text of `count` records (12,000 make some 300 kB) that
+// compresses well but not to nothing.
+inline std::string records(std::size_t count) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < count; ++i) {
+    text += (i ? ",{\"word\":\"w" : "{\"word\":\"w") + std::to_string(i * 7919 % 100003) +
+            "\",\"meaning\":\"m" + std::to_string(i) + "\"}";
+  }
+  return text + "]";
+}
+
+// A table whose entries carry their decoded sizes, as the embedder writes them.
+class SizedTable {
+ public:
+  explicit SizedTable(std::vector<std::pair<std::string, std::string>> files) {
+    std::sort(files.begin(), files.end());
+    for (auto& [path, text] : files) {
+      paths_.push_back(path);
+      streams_.push_back(brotli(text));
+      sizes_.push_back(text.size());
+    }
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+      entries_.push_back({paths_[i], streams_[i], sizes_[i]});
+    }
+  }
+  [[nodiscard]] AssetTable table() const { return AssetTable(entries_, {}); }
+
+ private:
+  std::vector<std::string> paths_;
+  std::vector<Bytes> streams_;
+  std::vector<std::size_t> sizes_;
+  std::vector<AssetEntry> entries_;
+};
+
 }  // namespace ostrel::assets::testing

@@ -1,19 +1,21 @@
 // The body the web view reads: bytes pushed in pieces come out whole, a read
-// that finds nothing waits for the next piece, and the hooks report the first
-// and last bytes handed over. Also the bound on large answers open at once.
+// that finds nothing waits for the next piece, and the events report what is
+// left after each read and the stream's release.
 #include "body_stream.hpp"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
-
-#include "stream_gate.hpp"
 
 namespace ostrel::platform {
 namespace {
 
-assets::Bytes bytes_of(std::string_view text) { return assets::Bytes(text.begin(), text.end()); }
+BodyBytes bytes_of(std::string_view text) {
+  auto owned = std::make_shared<const std::string>(text);
+  return {std::span(reinterpret_cast<const std::uint8_t*>(owned->data()), owned->size()), owned};
+}
 
 // Reads `stream` to its end the way the web view does: asynchronously, 8 kB
 // at a time, each read answered on the main loop.
@@ -82,17 +84,16 @@ struct Events {
   std::vector<std::string> seen;
   std::vector<std::size_t> unread;
 
-  BodyHooks hooks() {
-    BodyHooks h;
-    h.first_bytes = [this] { seen.push_back("first"); };
-    h.last_bytes = [this] { seen.push_back("last"); };
+  ReaderEvents hooks() {
+    ReaderEvents h;
     h.gone = [this] { seen.push_back("gone"); };
-    h.drained = [this](std::size_t left) { unread.push_back(left); };
+    h.drained = [this](std::size_t left) {
+      unread.push_back(left);
+      seen.push_back("read");
+    };
     return h;
   }
 };
-
-const std::vector<std::string> kDone = {"first", "last", "gone"};
 
 TEST(BodyStream, WholeBodiesAreReadToTheirEnd) {
   for (const std::string& text : {std::string(), std::string("{}"), std::string(50000, 'j')}) {
@@ -104,11 +105,14 @@ TEST(BodyStream, WholeBodiesAreReadToTheirEnd) {
     EXPECT_TRUE(reader.ended) << reader.error;
     EXPECT_EQ(reader.text, text);
     g_object_unref(stream);
-    EXPECT_EQ(events.seen, kDone) << text.size();
-    // Every read that took bytes reported what was left, down to nothing.
-    ASSERT_EQ(events.unread.size(), (text.size() + 8191) / 8192);
-    if (!text.empty()) {
-      EXPECT_EQ(events.unread.back(), 0u);
+    EXPECT_EQ(events.seen.back(), "gone") << text.size();
+    // Every read that took bytes reported what was left, down to nothing,
+    // and so did the one that met the end.
+    const std::size_t reads = (text.size() + 8191) / 8192 + 1;
+    ASSERT_EQ(events.unread.size(), reads);
+    EXPECT_EQ(events.unread.back(), 0u);
+    if (text.size() > 8192) {
+      EXPECT_EQ(events.unread.front(), text.size() - 8192);
     }
   }
 }
@@ -126,7 +130,9 @@ TEST(BodyStream, ReadsWaitForPiecesStillToBeDecoded) {
   EXPECT_TRUE(reader.ended) << reader.error;
   EXPECT_EQ(reader.text, expected);
   g_object_unref(stream);
-  EXPECT_EQ(events.seen, kDone);
+  ASSERT_FALSE(events.unread.empty());
+  EXPECT_EQ(events.unread.back(), 0u);
+  EXPECT_EQ(events.seen.back(), "gone");
 }
 
 TEST(BodyStream, AFailedBodyEndsInAnErrorAfterWhatCame) {
@@ -141,28 +147,8 @@ TEST(BodyStream, AFailedBodyEndsInAnErrorAfterWhatCame) {
   EXPECT_FALSE(reader.error.empty());
   EXPECT_EQ(reader.text, "[1,2");
   g_object_unref(stream);
-  // The end never came: only the first bytes and the release are reported.
-  EXPECT_EQ(events.seen, (std::vector<std::string>{"first", "gone"}));
-}
-
-TEST(StreamGate, AdmitsUpToItsLimitThenInTheOrderOfArrival) {
-  StreamGate gate(2);
-  std::vector<int> started;
-  for (int i = 0; i < 5; ++i) gate.admit([&started, i] { started.push_back(i); });
-  EXPECT_EQ(started, (std::vector<int>{0, 1}));
-  EXPECT_EQ(gate.waiting(), 3u);
-  gate.release();
-  EXPECT_EQ(started, (std::vector<int>{0, 1, 2}));
-  gate.release();
-  gate.release();
-  EXPECT_EQ(started, (std::vector<int>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(gate.open(), 2u);
-  gate.release();
-  gate.release();
-  gate.release();  // more releases than answers change nothing
-  EXPECT_EQ(gate.open(), 0u);
-  gate.admit([&started] { started.push_back(5); });
-  EXPECT_EQ(started.back(), 5);
+  // The failed read is not reported, only the one before it and the release.
+  EXPECT_EQ(events.seen, (std::vector<std::string>{"read", "gone"}));
 }
 
 }  // namespace

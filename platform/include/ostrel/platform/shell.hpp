@@ -1,12 +1,14 @@
 // The desktop shell: one event loop on the main thread, the windows of the
-// configuration with their web views, the application origin answered from an
-// asset store, and the page-script command channel behind the access check.
+// configuration with their web views, the application origin answered by a
+// handler it is given, and the page-script command channel behind the access
+// check.
 //
 // This header is the whole surface the rest of the host sees; the toolkit
 // behind it lives in its own backend folder so another one can be added
 // without touching the callers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,10 +18,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-namespace ostrel::assets {
-class AssetStore;
-}  // namespace ostrel::assets
 
 namespace ostrel::platform {
 
@@ -84,6 +82,77 @@ struct CommandCall {
 // answered with (an error message; this host runs no commands of its own).
 using CommandAnswer = std::function<std::string(const CommandCall&)>;
 
+// One header of a request or an answer.
+struct HttpHeader {
+  std::string name;
+  std::string value;
+};
+
+// A request of the application origin as the shell read it off the web view.
+struct OriginRequest {
+  std::string uri;  // the full address, e.g. "ostrel://localhost/assets/geo.json?x"
+  std::string method;
+  std::vector<HttpHeader> headers;
+};
+
+// Bytes of an answer's body with whatever owns them, so that they reach the
+// web view without a copy.
+struct BodyBytes {
+  std::span<const std::uint8_t> bytes;
+  std::shared_ptr<const void> owner;
+};
+
+// What the shell hears of the web view reading one body. Each is optional and
+// runs on the main thread.
+struct ReaderEvents {
+  // After each read that took bytes or met the end: how many bytes handed
+  // over are still unread.
+  std::function<void(std::size_t unread)> drained;
+  // The web view let go of the body: nothing more will be read.
+  std::function<void()> gone;
+};
+
+// Where the answer to one request goes. Used on the main thread only; the
+// shell releases it there too, whichever thread drops it last.
+class AnswerSink {
+ public:
+  virtual ~AnswerSink() = default;
+
+  // Once, before any body byte: the status, the headers in the order they
+  // are to be sent and the whole body's length; the reader is reported to
+  // `events` from then on.
+  virtual void head(int status, std::span<const HttpHeader> headers, std::size_t length,
+                    ReaderEvents events) = 0;
+  // More of the body, to be read after what came before.
+  virtual void piece(BodyBytes bytes) = 0;
+  // The body is complete: reads return what is left, then the end.
+  virtual void end() = 0;
+  // The body cannot be completed: once what came is read, the read fails.
+  virtual void fail() = 0;
+
+ protected:
+  AnswerSink() = default;
+  AnswerSink(const AnswerSink&) = default;
+  AnswerSink& operator=(const AnswerSink&) = default;
+};
+
+// Work for the shell's threads.
+using Job = std::function<void()>;
+
+// The shell's asynchronous run time as a request handler uses it; both may
+// be called from any thread.
+struct RunTime {
+  std::function<void(Job)> on_worker;  // queued on a worker thread; returns at once
+  std::function<void(Job)> on_main;    // runs on the main thread, at once when called there
+};
+
+// Answers one request of the application origin. Called on the main thread,
+// it should only hand the work on and return.
+using RequestHandler =
+    std::function<void(OriginRequest request, std::shared_ptr<AnswerSink> sink, const RunTime&)>;
+
+class Application;
+
 // Everything the build takes from the application context. `keep_alive`
 // owns what the other members point into, for the rest of the run.
 struct ShellConfig {
@@ -92,12 +161,13 @@ struct ShellConfig {
   std::string version;
   std::vector<WindowSpec> windows;
   std::optional<IconPixels> default_icon;
-  const assets::AssetStore* store = nullptr;
+  RequestHandler answer_request;
+  // Runs once when the windows exist, before the setup hook: the set-up step
+  // of what answers the requests.
+  std::function<void(Application&)> setup_step;
   CommandAnswer answer_command;
   std::shared_ptr<const void> keep_alive;
 };
-
-class Application;
 
 // Releases an application; defined with the backend, which alone knows it.
 struct ApplicationDeleter {
@@ -105,8 +175,8 @@ struct ApplicationDeleter {
 };
 using ApplicationPtr = std::unique_ptr<Application, ApplicationDeleter>;
 
-// Called once, on the main thread, after the windows exist and the store's
-// set-up step has run.
+// Called once, on the main thread, after the windows exist and the
+// configuration's set-up step has run.
 using SetupHook = std::function<Outcome(Application&)>;
 
 // How this build of the shell behaves where tests need a seam. Users' program
@@ -117,12 +187,6 @@ struct ShellOptions {
   std::string webview_library = "libwebkit2gtk-4.1.so.0";
   // Lets a WebDriver session drive the main window.
   bool allow_automation = false;
-  // A file to which one line is appended per answered request of the
-  // application origin: the path, then the wall-clock times (milliseconds
-  // since the epoch, three decimals) at which the request was received, its
-  // path looked up, its first body bytes and its last ones handed to the web
-  // view, separated by tabs. Empty: no trace.
-  std::string request_trace;
 };
 
 // Operation 1: the shell's defaults (no menu, no tray, no event handler of the

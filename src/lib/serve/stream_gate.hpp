@@ -4,10 +4,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
-#include "task.hpp"
-
-namespace ostrel::platform {
+namespace ostrel::serve {
 
 // Used from one thread only (the main thread): no lock.
 class StreamGate {
@@ -16,7 +15,7 @@ class StreamGate {
 
   // Runs `start` at once while fewer than `limit` answers are open, and
   // counts it as open; otherwise queues it behind the others that wait.
-  void admit(Task start);
+  void admit(std::function<void()> start);
 
   // One open answer has ended: the longest-waiting one starts, if any.
   void release();
@@ -27,7 +26,7 @@ class StreamGate {
  private:
   unsigned limit_;
   unsigned open_ = 0;
-  std::deque<Task> waiting_;
+  std::deque<std::function<void()>> waiting_;
 };
 
-}  // namespace ostrel::platform
+}  // namespace ostrel::serve

@@ -1,10 +1,10 @@
-#include "stream_gate.hpp"
+#include "serve/stream_gate.hpp"
 
 #include <utility>
 
-namespace ostrel::platform {
+namespace ostrel::serve {
 
-void StreamGate::admit(Task start) {
+void StreamGate::admit(std::function<void()> start) {
   if (open_ < limit_) {
     ++open_;
     start();
@@ -17,10 +17,10 @@ void StreamGate::release() {
   if (open_ == 0) return;
   --open_;
   if (waiting_.empty()) return;
-  Task next = std::move(waiting_.front());
+  std::function<void()> next = std::move(waiting_.front());
   waiting_.pop_front();
   ++open_;
   next();
 }
 
-}  // namespace ostrel::platform
+}  // namespace ostrel::serve
