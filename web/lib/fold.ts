@@ -56,8 +56,8 @@ function trimmed(text: string): string {
  * pair, and the Myanmar sequences that composition joins (U+1025 U+102E) or
  * reordering swaps (a dot below after a virama, an asat or U+108D; a virama
  * or an asat after U+108D). Most of the page's values hold none of them, and
- * the engine's compiled search for them is several times faster than the
- * pass below; a text with one of them takes that pass.
+ * the engine's compiled search for them is faster than the pass below over
+ * the two-byte Myanmar text; a text with one of them takes that pass.
  */
 const NEEDS_A_STEP =
   /[A-Z\u00C0-\u00D6\u00D8-\u00DE]|[^\u0000-\u00FF\u1000-\u109F]|\u1065\u103A|[\u1039\u103A\u108D]\u1037|\u108D[\u1039\u103A]|\u1025\u102E/;

@@ -65,7 +65,8 @@ function valuesOf(...fields: (string | undefined)[]): string[] | undefined {
  * One frozen English list per word class, for the entries whose only English
  * value is their word class (the whole thesaurus, and the Pwo entries without
  * an English word). The word classes are a few hundred, the entries tens of
- * thousands, and no one changes a list once it is built.
+ * thousands, and no one changes a list once it is built. Each word class is
+ * folded when it is first met, as every value is folded when its entry is made.
  */
 const wordClassLists = new Map<string, readonly string[] | undefined>();
 
