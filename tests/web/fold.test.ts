@@ -20,6 +20,9 @@ describe("foldText", () => {
     ["U+1025 U+102E composed", "\u1025\u102E", "\u1026"],
     ["virama before dot below reordered", "က\u1039\u1037", "က\u1037\u1039"],
     ["U+108D before asat reordered", "က\u108D\u103A", "က\u103A\u108D"],
+    ["U+108D before virama reordered", "က\u108D\u1039", "က\u1039\u108D"],
+    ["U+108D before dot below reordered", "က\u108D\u1037", "က\u1037\u108D"],
+    ["Myanmar marks already in order unchanged", "ကို\u1037\u103A\u108D", "ကို\u1037\u103A\u108D"],
     ["asat and virama, equal classes, unchanged", "က\u103A\u1039", "က\u103A\u1039"],
     ["reordering, then the pair it leaves intact replaced", "\u1065\u103Aက\u103A\u1037", "\u102C\u103Aက\u1037\u103A"],
     ["Latin capitals beside Myanmar text", " Aက\u1065\u103A ", "aက\u102C\u103A"],
@@ -92,5 +95,25 @@ describe("Latin-1 text", () => {
       }
     }
     expect(changed).toEqual([]);
+  });
+});
+
+describe("the shortcuts of the fold", () => {
+  // Every step in full, in order, with nothing skipped.
+  const reference = (text: string) =>
+    text.normalize("NFC").replaceAll("\u1065\u103A", "\u102C\u103A").toLocaleLowerCase().trim();
+  // Characters that set off each step, their neighbours that do not, and white space.
+  const alphabet = ["a", "A", "I", "\u00C0", " ", "\u00A0", "\u0301", "\u0130", "\u1000", "\u1025", "\u102C", "\u102E", "\u1037", "\u1039", "\u103A", "\u1065", "\u108D"];
+
+  it("agree with every step taken in full, for every text of up to three of these characters", () => {
+    const differing: string[] = [];
+    const texts = [""];
+    for (let length = 1; length <= 3; length++) {
+      for (const start of texts.filter((text) => [...text].length === length - 1)) {
+        for (const next of alphabet) texts.push(start + next);
+      }
+    }
+    for (const text of texts) if (foldText(text) !== reference(text)) differing.push(text);
+    expect(differing).toEqual([]);
   });
 });

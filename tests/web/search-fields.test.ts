@@ -35,8 +35,18 @@ describe("buildSearchFields", () => {
     ["empty texts are left out", { partOfSpeech: "n", burmese: "", sgaw: "" }, { english: ["n"] }],
     ["a value folding to nothing is left out", { partOfSpeech: "n", westPwo: "  " }, { english: ["n"] }],
     ["nothing at all", {}, {}],
+    ["word class alone, with empty English fields", { partOfSpeech: "Noun", english: "", exampleTranslation: "" }, { english: ["noun"] }],
+    ["word class folding to nothing, no english key", { partOfSpeech: " " }, {}],
   ])("%s", (_name, fields, expected) => {
     expect(buildSearchFields(fields)).toEqual(expected);
+  });
+
+  it("gives entries with the same lone word class lists that no one can change", () => {
+    const first = buildSearchFields({ partOfSpeech: "Verb" });
+    const second = buildSearchFields({ partOfSpeech: "Verb", burmese: "b" });
+    expect(() => (first.english as string[]).push("x")).toThrow(TypeError);
+    expect(second.english).toEqual(["verb"]);
+    expect(buildSearchFields({ partOfSpeech: "Verb", english: "Run" }).english).toEqual(["run", "verb"]);
   });
 
   it("reads no other field", () => {

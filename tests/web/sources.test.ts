@@ -18,6 +18,8 @@ describe("cleanValue", () => {
     "trims U+%s at both ends and reads it alone as no value",
     (_hex, space) => {
       expect(cleanValue(`${space}${space}abc${space}`)).toBe("abc");
+      expect(cleanValue(`\u1000${space}`)).toBe("\u1000");
+      expect(cleanValue(`${space}\u1000`)).toBe("\u1000");
       expect(cleanValue(space)).toBeUndefined();
       expect(cleanValue(`a${space}b`)).toBe(`a${space}b`);
     },

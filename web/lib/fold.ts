@@ -44,6 +44,24 @@ function isLatin1Space(code: number): boolean {
   return (code >= 0x09 && code <= 0x0d) || code === 0x20 || code === 0xa0;
 }
 
+/** The text trimmed, or the text itself where its ends are not Latin-1 white space. */
+function trimmed(text: string): string {
+  const last = text.length - 1;
+  return last >= 0 && (isLatin1Space(text.charCodeAt(0)) || isLatin1Space(text.charCodeAt(last))) ? text.trim() : text;
+}
+
+/**
+ * Anything in a text that makes one of the steps below do something: a
+ * Latin-1 capital, a character beyond Latin-1 and the Myanmar block, the Sgaw
+ * pair, and the Myanmar sequences that composition joins (U+1025 U+102E) or
+ * reordering swaps (a dot below after a virama, an asat or U+108D; a virama
+ * or an asat after U+108D). Most of the page's values hold none of them, and
+ * the engine's compiled search for them is faster than the pass below over
+ * the two-byte Myanmar text; a text with one of them takes that pass.
+ */
+const NEEDS_A_STEP =
+  /[A-Z\u00C0-\u00D6\u00D8-\u00DE]|[^\u0000-\u00FF\u1000-\u109F]|\u1065\u103A|[\u1039\u103A\u108D]\u1037|\u108D[\u1039\u103A]|\u1025\u102E/;
+
 /**
  * Nearly every text of the page is Latin-1 or Myanmar script, where each step
  * can be told in advance to change nothing: Latin-1 is already composed, and
@@ -55,6 +73,7 @@ function isLatin1Space(code: number): boolean {
  * it changes nothing). Anything else takes every step.
  */
 export function foldText(text: string): string {
+  if (!NEEDS_A_STEP.test(text)) return trimmed(text);
   let cased = false;
   let sensitive = false;
   let pair = false;
@@ -89,8 +108,5 @@ export function foldText(text: string): string {
   }
   if (pair) folded = folded.replace(SGAW_PAIRS, COMMON_PAIR);
   if (cased) folded = lower(folded, sensitive);
-  const last = folded.length - 1;
-  return last >= 0 && (isLatin1Space(folded.charCodeAt(0)) || isLatin1Space(folded.charCodeAt(last)))
-    ? folded.trim()
-    : folded;
+  return trimmed(folded);
 }

@@ -61,10 +61,35 @@ function valuesOf(...fields: (string | undefined)[]): string[] | undefined {
   return list;
 }
 
+/**
+ * One frozen English list per word class, for the entries whose only English
+ * value is their word class (the whole thesaurus, and the Pwo entries without
+ * an English word). The word classes are a few hundred, the entries tens of
+ * thousands, and no one changes a list once it is built. Each word class is
+ * folded when it is first met, as every value is folded when its entry is made.
+ */
+const wordClassLists = new Map<string, readonly string[] | undefined>();
+
+function wordClassList(partOfSpeech: string | undefined): readonly string[] | undefined {
+  if (partOfSpeech === undefined) return undefined;
+  if (wordClassLists.has(partOfSpeech)) return wordClassLists.get(partOfSpeech);
+  const list = valuesOf(partOfSpeech);
+  const frozen = list === undefined ? undefined : Object.freeze(list);
+  wordClassLists.set(partOfSpeech, frozen);
+  return frozen;
+}
+
+function isBlank(value: string | undefined): boolean {
+  return value === undefined || value === "";
+}
+
 export function buildSearchFields(fields: SearchableFields): SearchFields {
   // Keys are set by name in language order, so that entries with the same keys share one shape.
   const result: { -readonly [K in LanguageKey]?: readonly string[] } = {};
-  const english = valuesOf(fields.english, fields.partOfSpeech, fields.englishDefinition, fields.exampleTranslation);
+  const english =
+    isBlank(fields.english) && isBlank(fields.englishDefinition) && isBlank(fields.exampleTranslation)
+      ? wordClassList(fields.partOfSpeech)
+      : valuesOf(fields.english, fields.partOfSpeech, fields.englishDefinition, fields.exampleTranslation);
   if (english !== undefined) result.english = english;
   const burmese = valuesOf(fields.burmese);
   if (burmese !== undefined) result.burmese = burmese;

@@ -86,9 +86,18 @@ export function cleanValue(value: unknown): string | undefined {
   // The white space cut from the ends is exactly trim()'s: tab, line feed,
   // vertical tab, form feed, carriage return, the space separators, U+2028,
   // U+2029 and U+FEFF. U+0085 and the zero-width characters stay. trim() is
-  // linear and hands back the same string when there is nothing to cut.
-  text = text.trim();
+  // linear and hands back the same string when there is nothing to cut; it is
+  // only called where an end could be white space, which saves the call for
+  // nearly every value.
+  const last = text.length - 1;
+  if (last < 0) return undefined;
+  if (mayBeSpace(text.charCodeAt(0)) || mayBeSpace(text.charCodeAt(last))) text = text.trim();
   return text.length === 0 ? undefined : text;
+}
+
+/** False only for a code unit that is surely not white space: above U+0020, not U+00A0, and below U+1680. */
+function mayBeSpace(code: number): boolean {
+  return code <= 0x20 || code === 0xa0 || code >= 0x1680;
 }
 
 const NO_MEMBERS: SourceRecord = Object.freeze({});
