@@ -4,27 +4,31 @@ import type { DictionaryEntry } from "./sources";
 
 /*
  * What the search keeps beside one entry list so that a keystroke over all
- * 127,398 entries stays within a frame. Nothing here changes a result; it
- * makes the same comparisons cheaper:
+ * 127,398 entries costs a fraction of a frame. Nothing here changes a
+ * result; it makes the same comparisons cheaper. All of it lives in typed
+ * arrays and one long one-byte text; no folded string is kept per entry.
  *
- * - Folded texts are also kept in a one-byte form. The web view's substring
+ * - Folded values are kept in a one-byte form. The web view's substring
  *   search is slow on Myanmar text (every character shares its high byte)
  *   and fast on one-byte strings. ASCII stays as it is and U+1000 to U+107F
- *   become U+0080 to U+00FF; the mapping is one-to-one, so equality,
- *   beginning and occurrence read the same in both forms. An entry whose
- *   values hold any other character (an accented letter, a Greek word, a
- *   U+0000) is "plain": it stays out of the one-byte texts and is compared
- *   in its real form. Headwords are always compared in their real form.
+ *   become U+0080 to U+00FF; the mapping is one-to-one and keeps the order
+ *   of code units, so equality, beginning and occurrence read the same in
+ *   both forms. An entry whose values hold any other character (an accented
+ *   letter, a Greek word, a U+0000) is "plain": it stays out of the one-byte
+ *   text and is compared in its real form.
  * - The one-byte values of all entries are joined into one long text, so
  *   that one substring search runs over every entry at once and only the
  *   entries where it stops are looked at. Each value is preceded by U+0000
  *   and the entry's last value also followed by it: within one entry's part,
  *   a query without U+0000 occurs right after one exactly where a value
- *   begins with it, and between two exactly where a value equals it.
- * - Headwords are folded once, with their first code units side by side, so
- *   that only headwords that can begin with the query are compared.
- * - Once a long result list needs it, every headword gets its place in the
- *   collation order, so that sorting compares integers.
+ *   begins with it, and between two exactly where a value equals it. Each
+ *   value's language is kept beside it, so one text serves every language.
+ * - The entries are ordered by the first two code units of their folded
+ *   headwords: the headwords that can equal or begin with a query lie in one
+ *   stretch of that order, found by halving, and only those are folded again.
+ * - Every entry has its place in one order of all entries by headword
+ *   collation, ties in data order, made once: a result list is read off it
+ *   rank by rank, with no sort on a keystroke.
  */
 
 export const SEPARATOR = 0;
@@ -121,13 +125,15 @@ class Offsets {
  * Many entries' one-byte values in one string. Entry i holds the part from
  * `starts[i]` to `starts[i + 1]` (empty for an entry left out): each value
  * after a separator, and one more separator at the end. Its values begin at
- * the offsets `valueStarts[valueFrom[i]]` up to `valueFrom[i + 1]`.
+ * the offsets `valueStarts[valueFrom[i]]` up to `valueFrom[i + 1]`, and value
+ * v comes from the list `KEYS[valueKeys[v]]`.
  */
 export interface JoinedText {
   readonly text: string;
   readonly starts: Int32Array;
   readonly valueStarts: Int32Array;
   readonly valueFrom: Int32Array;
+  readonly valueKeys: Uint8Array;
   /**
    * Which one-byte characters each entry's values hold: 256 bits, in words
    * `BYTE_SET_WORDS * i` onwards. A query of one character needs no search
@@ -141,6 +147,7 @@ export const BYTE_SET_WORDS = 8;
 class JoinedBuilder {
   private readonly bytes = new ByteText();
   private readonly valueStarts = new Offsets();
+  private readonly valueKeys = new Offsets();
   private readonly starts: Int32Array;
   private readonly valueFrom: Int32Array;
   private readonly byteSets: Uint32Array;
@@ -151,24 +158,28 @@ class JoinedBuilder {
     this.byteSets = new Uint32Array(count * BYTE_SET_WORDS);
   }
 
-  /** Adds entry i's values; adds nothing and returns false if one has no one-byte form. */
+  /** Adds entry i's values, list k under key k; adds nothing and returns false if one has no one-byte form. */
   add(i: number, lists: readonly (readonly string[] | undefined)[]): boolean {
     const start = this.bytes.length;
     const firstValue = this.valueStarts.length;
     let written = true;
-    for (const list of lists) {
+    for (let k = 0; k < lists.length && written; k++) {
+      const list = lists[k];
       if (list === undefined) continue;
-      for (const value of list) {
+      for (let v = 0; v < list.length; v++) {
         this.bytes.separator();
         this.valueStarts.push(this.bytes.length);
-        if (!this.bytes.text(value)) written = false;
-        if (!written) break;
+        this.valueKeys.push(k);
+        if (!this.bytes.text(list[v])) {
+          written = false;
+          break;
+        }
       }
-      if (!written) break;
     }
     if (!written) {
       this.bytes.length = start;
       this.valueStarts.length = firstValue;
+      this.valueKeys.length = firstValue;
     } else if (this.valueStarts.length > firstValue) {
       this.bytes.separator();
       this.bytes.markBytes(start, this.byteSets, i * BYTE_SET_WORDS);
@@ -184,6 +195,7 @@ class JoinedBuilder {
       starts: this.starts,
       valueStarts: this.valueStarts.toArray(),
       valueFrom: this.valueFrom,
+      valueKeys: Uint8Array.from(this.valueKeys.toArray()),
       byteSets: this.byteSets,
     };
   }
@@ -213,16 +225,42 @@ export function entryAt(starts: Int32Array, at: number, from = 0): number {
 // Bundlers turn imported bindings into property reads; loops read a local copy.
 export const KEYS: readonly LanguageKey[] = [...LANGUAGE_KEYS];
 
+/** The order of the entries by the first two code units of their folded headwords. */
+export interface HeadwordOrder {
+  /** Positions of the entries, by key, equal keys in data order. */
+  readonly order: Int32Array;
+  /** The key of each entry of `order`, increasing. */
+  readonly keys: Uint32Array;
+}
+
+/** The first two code units of a folded text as one number; a missing unit counts as 0. */
+export function headwordKey(folded: string): number {
+  const first = folded.length > 0 ? folded.charCodeAt(0) : 0;
+  const second = folded.length > 1 ? folded.charCodeAt(1) : 0;
+  return (first * 0x10000 + second) >>> 0;
+}
+
+/**
+ * The folded headwords in their one-byte form, one after another: entry i's
+ * from `starts[i]` to `starts[i + 1]`, empty where `plain[i]` is 1 (a
+ * headword without that form, folded again when needed).
+ */
+export interface JoinedHeadwords {
+  readonly text: string;
+  readonly starts: Int32Array;
+  readonly plain: Uint8Array;
+}
+
 /** The parts of the index that the first query needs, made together in one pass. */
 export interface FoldedTexts {
-  /** foldText of each headword. */
-  readonly folded: readonly string[];
+  readonly headwords: HeadwordOrder;
+  readonly heads: JoinedHeadwords;
+  /** The folded headwords of the plain entries, beside `plainPositions`. */
+  readonly plainHeadwords: readonly string[];
   /** 1 where the entry is compared in its real form. */
   readonly plain: Uint8Array;
   /** Positions of the plain entries, in order. */
   readonly plainPositions: readonly number[];
-  /** The first code unit of each folded headword, 0 for an empty one. */
-  readonly firstUnits: Uint16Array;
   /** Every one-byte value of each entry. */
   readonly allValues: JoinedText;
 }
@@ -233,15 +271,13 @@ export interface SearchIndex {
   texts: FoldedTexts | undefined;
   /** The building of `texts`, once begun and until it ends. */
   textsWork: PendingWork | undefined;
-  /** Joined one-byte values per language key; made when first searched. */
-  readonly values: Map<LanguageKey, JoinedText>;
   /** First and one past the last position of each dictionary's entries. */
   spans: Map<string, readonly [number, number]> | undefined;
   /** Position of each entry id. */
   positions: Map<string, number> | undefined;
-  collation: Int32Array | undefined;
-  collationSpan: number;
-  /** The building of `collation`, once begun and until it ends. */
+  /** Positions of all entries by headword collation, ties in data order. */
+  collated: Int32Array | undefined;
+  /** The building of `collated`, once begun and until it ends. */
   collationWork: PendingWork | undefined;
 }
 
@@ -257,27 +293,60 @@ export type PendingWork = Generator<void, void, void>;
 /** How many entries or comparisons go between two yields: a fraction of a millisecond each. */
 const ENTRIES_PER_PIECE = 512;
 
+const RADIX_BITS = 11;
+const RADIX = 1 << RADIX_BITS;
+
+/** The indices of `keys` in increasing key order, equal keys in index order (a least-significant-digit radix sort). */
+export function stableOrder(keys: ArrayLike<number>, bound: number): Uint32Array {
+  const count = keys.length;
+  let order = new Uint32Array(count);
+  for (let j = 0; j < count; j++) order[j] = j;
+  let spare = new Uint32Array(count);
+  const buckets = new Int32Array(RADIX + 1);
+  for (let shift = 0; bound > 2 ** shift; shift += RADIX_BITS) {
+    buckets.fill(0);
+    for (let j = 0; j < count; j++) buckets[((keys[order[j]] >>> shift) & (RADIX - 1)) + 1]++;
+    for (let b = 1; b <= RADIX; b++) buckets[b] += buckets[b - 1];
+    for (let j = 0; j < count; j++) spare[buckets[(keys[order[j]] >>> shift) & (RADIX - 1)]++] = order[j];
+    [order, spare] = [spare, order];
+  }
+  return order;
+}
+
 function* buildTexts(index: SearchIndex): PendingWork {
   const { entries } = index;
   const count = entries.length;
-  const folded = new Array<string>(count);
   const plain = new Uint8Array(count);
   const plainPositions: number[] = [];
   const lists = new Array<readonly string[] | undefined>(KEYS.length);
-  const firstUnits = new Uint16Array(count);
+  const plainHeadwords: string[] = [];
+  const keys = new Uint32Array(count);
   const values = new JoinedBuilder(count);
+  const heads = new ByteText();
+  const headStarts = new Int32Array(count + 1);
+  const plainHeads = new Uint8Array(count);
   for (let i = 0; i < count; i++) {
     const entry = entries[i];
-    folded[i] = foldText(entry.headword);
-    firstUnits[i] = folded[i].length > 0 ? folded[i].charCodeAt(0) : 0;
+    const folded = foldText(entry.headword);
+    keys[i] = headwordKey(folded);
+    if (!heads.text(folded)) plainHeads[i] = 1;
+    headStarts[i + 1] = heads.length;
     for (let k = 0; k < KEYS.length; k++) lists[k] = entry.fields[KEYS[k]];
     if (!values.add(i, lists)) {
       plain[i] = 1;
       plainPositions.push(i);
+      plainHeadwords.push(folded);
     }
     if (i % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
   }
-  index.texts = { folded, plain, plainPositions, firstUnits, allValues: values.finish() };
+  yield;
+  const allValues = values.finish();
+  yield;
+  const order = Int32Array.from(stableOrder(keys, 2 ** 32));
+  const sortedKeys = new Uint32Array(count);
+  for (let j = 0; j < count; j++) sortedKeys[j] = keys[order[j]];
+  const joinedHeads = { text: heads.toText(), starts: headStarts, plain: plainHeads };
+  index.texts = { headwords: { order, keys: sortedKeys }, heads: joinedHeads, plainHeadwords, plain, plainPositions, allValues };
 }
 
 function runToEnd(work: PendingWork): void {
@@ -310,11 +379,9 @@ export function searchIndex(entries: readonly DictionaryEntry[]): SearchIndex {
       entries: entries.slice(),
       texts: undefined,
       textsWork: undefined,
-      values: new Map(),
       spans: undefined,
       positions: undefined,
-      collation: undefined,
-      collationSpan: 0,
+      collated: undefined,
       collationWork: undefined,
     };
     indexes.set(entries, index);
@@ -327,16 +394,21 @@ export function foldedTexts(index: SearchIndex): FoldedTexts {
   return index.texts as FoldedTexts;
 }
 
+/** Whether everything that the search makes ahead of time is made. */
+export function isPrepared(index: SearchIndex): boolean {
+  return index.texts !== undefined && index.collated !== undefined;
+}
+
 /**
  * Everything the search makes ahead of its first query, as one piece of work
- * that yields between pieces: the folded headwords and joined values, then
- * the collation places. Parts that a query has meanwhile finished are skipped.
+ * that yields between pieces: the headword order and joined values, then
+ * the collation order. Parts that a query has meanwhile finished are skipped.
  */
 export function* preparation(index: SearchIndex): PendingWork {
   const texts = (index.textsWork ??= buildTexts(index));
   while (index.texts === undefined && !texts.next().done) yield;
   const collation = (index.collationWork ??= buildCollation(index));
-  while (index.collation === undefined && !collation.next().done) yield;
+  while (index.collated === undefined && !collation.next().done) yield;
 }
 
 /** First and one past the last position of a dictionary's entries; [0, 0] when it has none. */
@@ -364,23 +436,24 @@ export function positionOfId(index: SearchIndex, id: string): number | undefined
   return index.positions.get(id);
 }
 
-/** The joined one-byte values of one key, or of every key under "all". */
-export function joinedValues(index: SearchIndex, key: LanguageKey | "all"): JoinedText {
-  const texts = foldedTexts(index);
-  if (key === "all") return texts.allValues;
-  let joined = index.values.get(key);
-  if (joined === undefined) {
-    const { entries } = index;
-    const builder = new JoinedBuilder(entries.length);
-    const lists: (readonly string[] | undefined)[] = [undefined];
-    for (let i = 0; i < entries.length; i++) {
-      lists[0] = texts.plain[i] === 0 ? entries[i].fields[key] : undefined;
-      builder.add(i, lists);
+/** The joined one-byte values of every key. */
+export function joinedValues(index: SearchIndex): JoinedText {
+  return foldedTexts(index).allValues;
+}
+
+/** The stretch [from, to) of `keys` (increasing) that holds the keys from `low` up to `high`, both included. */
+export function keyRange(keys: Uint32Array, low: number, high: number): [number, number] {
+  const first = (bound: number, after: boolean) => {
+    let a = 0;
+    let b = keys.length;
+    while (a < b) {
+      const middle = (a + b) >> 1;
+      if (after ? keys[middle] <= bound : keys[middle] < bound) a = middle + 1;
+      else b = middle;
     }
-    joined = builder.finish();
-    index.values.set(key, joined);
-  }
-  return joined;
+    return a;
+  };
+  return [first(low, false), first(high, true)];
 }
 
 /**
@@ -392,24 +465,27 @@ export function compareHeadwords(a: string, b: string): number {
   return a.localeCompare(b);
 }
 
-/** Each entry's place in the collation order of the headwords as stored; equal headwords share a place. */
-export function collationOf(index: SearchIndex): Int32Array {
-  if (index.collation === undefined) runToEnd((index.collationWork ??= buildCollation(index)));
-  return index.collation as Int32Array;
+/** Positions of all entries by headword collation, ties in data order. */
+export function collatedOrder(index: SearchIndex): Int32Array {
+  if (index.collated === undefined) runToEnd((index.collationWork ??= buildCollation(index)));
+  return index.collated as Int32Array;
 }
 
-/** Headwords sorted in runs of this many, then merged: each run or stretch of merging is one piece. */
+type Compare = (a: string, b: string) => number;
+
+const byCodeUnits: Compare = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+
+/** Words sorted in runs of this many, then merged: each run or stretch of merging is one piece. */
 const SORTED_RUN = 256;
 
 /**
- * `words` in collation order, by a merge sort that yields between pieces. The
- * sort need not be stable: the words are distinct, and words that the
- * collator holds equal end up side by side in any order, as with any sort.
+ * `words` sorted by `compare`, by a merge sort that yields between pieces.
+ * Stable, and a run that already follows the one before it is taken whole.
  */
-function* sortWords(words: string[]): Generator<void, string[], void> {
+function* sortWords(words: string[], compare: Compare): Generator<void, string[], void> {
   const count = words.length;
   for (let start = 0; start < count; start += SORTED_RUN) {
-    const run = words.slice(start, start + SORTED_RUN).sort(compareHeadwords);
+    const run = words.slice(start, start + SORTED_RUN).sort(compare);
     for (let k = 0; k < run.length; k++) words[start + k] = run[k];
     yield;
   }
@@ -419,45 +495,93 @@ function* sortWords(words: string[]): Generator<void, string[], void> {
     for (let low = 0; low < count; low += 2 * width) {
       const middle = Math.min(low + width, count);
       const high = Math.min(low + 2 * width, count);
-      let a = low;
-      let b = middle;
-      let out = low;
-      while (a < middle && b < high) {
-        to[out++] = compareHeadwords(from[a], from[b]) <= 0 ? from[a++] : from[b++];
-        if (out % ENTRIES_PER_PIECE === 0) yield;
-      }
-      while (a < middle) to[out++] = from[a++];
-      while (b < high) to[out++] = from[b++];
+      yield* merge(from, low, middle, from, middle, high, to, low, compare);
     }
     [from, to] = [to, from];
   }
   return from;
 }
 
+/** Merges a[aFrom, aTo) and b[bFrom, bTo) into `to` from `out` on, a's first among equals. */
+function* merge(
+  a: readonly string[], aFrom: number, aTo: number,
+  b: readonly string[], bFrom: number, bTo: number,
+  to: string[], out: number, compare: Compare,
+): Generator<void, void, void> {
+  let i = aFrom;
+  let j = bFrom;
+  if (i < aTo && j < bTo && compare(a[aTo - 1], b[j]) <= 0) {
+    // Already in order: the common case once the words are nearly sorted.
+    while (i < aTo) to[out++] = a[i++];
+  }
+  let step = 0;
+  while (i < aTo && j < bTo) {
+    to[out++] = compare(a[i], b[j]) <= 0 ? a[i++] : b[j++];
+    if (++step % ENTRIES_PER_PIECE === 0) yield;
+  }
+  while (i < aTo) to[out++] = a[i++];
+  while (j < bTo) to[out++] = b[j++];
+}
+
+/**
+ * `words` in collation order, with far fewer comparisons than a plain sort.
+ * Sorted first by code units of their folded forms (cheap comparisons), most
+ * of them already follow the collation; one pass keeps those that do in a
+ * sorted list and sets the others aside, which are then sorted by themselves
+ * and merged in. The result is the same as a sort by the collator.
+ */
+function* collateWords(words: string[]): Generator<void, string[], void> {
+  const folded = new Map<string, string>();
+  for (let d = 0; d < words.length; d++) {
+    folded.set(words[d], foldText(words[d]));
+    if (d % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
+  }
+  const presorted = yield* sortWords(words, (a, b) => byCodeUnits(folded.get(a) as string, folded.get(b) as string) || byCodeUnits(a, b));
+  folded.clear();
+  const kept: string[] = [];
+  const aside: string[] = [];
+  for (let d = 0; d < presorted.length; d++) {
+    const word = presorted[d];
+    const n = kept.length;
+    if (n === 0 || compareHeadwords(kept[n - 1], word) <= 0) kept.push(word);
+    else if (n === 1 || compareHeadwords(kept[n - 2], word) <= 0) {
+      // The last one kept stood too high: it goes aside and this one takes its place.
+      aside.push(kept[n - 1]);
+      kept[n - 1] = word;
+    } else aside.push(word);
+    if (d % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
+  }
+  const sortedAside = yield* sortWords(aside, compareHeadwords);
+  const all = new Array<string>(words.length);
+  yield* merge(kept, 0, kept.length, sortedAside, 0, sortedAside.length, all, 0, compareHeadwords);
+  return all;
+}
+
 function* buildCollation(index: SearchIndex): PendingWork {
   const { entries } = index;
-  const seen = new Set<string>();
+  const count = entries.length;
+  const placeOf = new Map<string, number>();
   const words: string[] = [];
-  for (let i = 0; i < entries.length; i++) {
+  for (let i = 0; i < count; i++) {
     const headword = entries[i].headword;
-    if (!seen.has(headword)) {
-      seen.add(headword);
+    if (!placeOf.has(headword)) {
+      placeOf.set(headword, 0);
       words.push(headword);
     }
+    if (i % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
   }
-  yield;
-  const distinct = yield* sortWords(words);
-  const placeOf = new Map<string, number>();
+  const distinct = yield* collateWords(words);
   let place = 0;
   for (let d = 0; d < distinct.length; d++) {
     // Headwords that the collator holds equal share a place, so their order
-    // is left to the stable tie-break, as a direct sort would leave it.
+    // is left to data order, as a stable sort would leave it.
     if (d > 0 && compareHeadwords(distinct[d - 1], distinct[d]) !== 0) place++;
     placeOf.set(distinct[d], place);
     if (d % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
   }
-  const collation = new Int32Array(entries.length);
-  for (let i = 0; i < entries.length; i++) collation[i] = placeOf.get(entries[i].headword) ?? 0;
-  index.collation = collation;
-  index.collationSpan = place + 1;
+  const places = new Uint32Array(count);
+  for (let i = 0; i < count; i++) places[i] = placeOf.get(entries[i].headword) ?? 0;
+  yield;
+  placeOf.clear();
+  index.collated = Int32Array.from(stableOrder(places, place + 1));
 }

@@ -4,18 +4,19 @@ import { markMoment } from "./marks";
 import type { LanguageKey } from "./search-fields";
 import {
   BYTE_SET_WORDS,
-  collationOf,
+  collatedOrder,
   compareHeadwords,
   dictionarySpan,
   encodeText,
   entryAt,
   foldedTexts,
+  headwordKey,
   joinedValues,
+  keyRange,
   KEYS,
   positionOfId,
   preparation,
   searchIndex,
-  SEPARATOR,
   type SearchIndex,
 } from "./search-index";
 import type { DictionaryEntry } from "./sources";
@@ -113,65 +114,124 @@ function listPositions(index: SearchIndex, input: SearchInputs): number[] {
   return positions;
 }
 
+/**
+ * Marks, in `ranks`, the rank of every entry of the span that matches
+ * through its headword (equal or beginning: one stretch of the headword
+ * order, whose folded headwords are then compared).
+ */
+function markHeadwords(index: SearchIndex, query: string, encoded: string | undefined, span: readonly [number, number], ranks: Uint8Array): void {
+  const texts = foldedTexts(index);
+  const { order, keys } = texts.headwords;
+  const { text, starts, plain } = texts.heads;
+  const { entries } = index;
+  const first = query.charCodeAt(0) * 0x10000;
+  // A query of one unit is begun by every key of that unit; a longer one by its own key alone.
+  const [from, to] = query.length === 1 ? keyRange(keys, first, first + 0xffff) : keyRange(keys, headwordKey(query), headwordKey(query));
+  const length = query.length;
+  for (let j = from; j < to; j++) {
+    const i = order[j];
+    if (i < span[0] || i >= span[1]) continue;
+    if (plain[i] === 1) {
+      const folded = foldText(entries[i].headword);
+      if (folded === query) ranks[i] = 0;
+      else if (folded.startsWith(query)) ranks[i] = 1;
+    } else if (encoded !== undefined) {
+      const start = starts[i];
+      // One unit: every headword of the stretch begins with it.
+      if (length === 1 || text.startsWith(encoded, start)) ranks[i] = starts[i + 1] - start === length ? 0 : 1;
+    }
+  }
+}
+
+/** Marks the entries of the span whose one-byte values match the query in the chosen language(s). */
+function markValues(index: SearchIndex, key: LanguageKey | null, encoded: string, span: readonly [number, number], ranks: Uint8Array): void {
+  const { text, starts, valueStarts, valueFrom, valueKeys, byteSets } = joinedValues(index);
+  const length = encoded.length;
+  const unit = encoded.charCodeAt(0);
+  const wanted = key === null ? -1 : KEYS.indexOf(key);
+  /**
+   * 2 or 3 when one of the entry's candidate values equals or begins with the
+   * query, 4 when one holds it, else 5. `hit` is an offset where the query
+   * stands in the entry's part, or -1.
+   */
+  const valueRank = (i: number, hit: number): MatchRank => {
+    let rank: MatchRank = NO_MATCH;
+    const last = valueFrom[i + 1];
+    const close = starts[i + 1];
+    // The first occurrence of the query at or after the value looked at; the
+    // entry holds one (a hit, or a set bit), so the search stays in its part.
+    let occurrence = hit >= 0 ? hit : text.indexOf(encoded, starts[i]);
+    for (let v = valueFrom[i]; v < last; v++) {
+      const start = valueStarts[v];
+      if (wanted >= 0 && valueKeys[v] !== wanted) continue;
+      const end = v + 1 < last ? valueStarts[v + 1] - 1 : close - 1;
+      if (text.charCodeAt(start) === unit && (length === 1 || text.startsWith(encoded, start))) {
+        if (start + length === end) return 2;
+        rank = 3;
+      } else if (rank > 4) {
+        if (wanted < 0) rank = 4;
+        else {
+          if (occurrence < start && occurrence >= 0) occurrence = text.indexOf(encoded, start);
+          if (occurrence >= 0 && occurrence + length <= end) rank = 4;
+        }
+      }
+    }
+    return rank;
+  };
+  const [first, end] = span;
+  if (length === 1) {
+    // One character: the entries that hold it are known without a search.
+    const word = unit >>> 5;
+    const bit = 1 << (unit & 31);
+    for (let i = first; i < end; i++) {
+      if (ranks[i] > 2 && (byteSets[i * BYTE_SET_WORDS + word] & bit) !== 0) {
+        ranks[i] = Math.min(ranks[i], valueRank(i, -1));
+      }
+    }
+    return;
+  }
+  // One search through every entry's part at once finds the entries that
+  // hold the query; each is looked at once, and the search goes on from the
+  // next entry.
+  const stop = starts[end];
+  let i = first;
+  for (let at = text.indexOf(encoded, starts[first]); at >= 0 && at < stop; ) {
+    i = entryAt(starts, at, i);
+    if (ranks[i] > 2) ranks[i] = Math.min(ranks[i], valueRank(i, at));
+    at = text.indexOf(encoded, starts[i + 1]);
+  }
+}
+
 /** Ranks of the entries of one span of the browse view; NO_MATCH where an entry does not match. */
 function browseRanks(index: SearchIndex, key: LanguageKey | null | undefined, query: string, span: readonly [number, number]): Uint8Array {
   const { entries } = index;
-  const { folded, firstUnits, plain, plainPositions } = foldedTexts(index);
-  const [first, end] = span;
-  const ranks = new Uint8Array(entries.length).fill(NO_MATCH);
-
-  const unit = query.charCodeAt(0);
-  for (let i = first; i < end; i++) {
-    if (firstUnits[i] !== unit) continue;
-    const headword = folded[i];
-    if (headword === query) ranks[i] = 0;
-    else if (headword.startsWith(query)) ranks[i] = 1;
-  }
-
+  const { plain, plainPositions, plainHeadwords } = foldedTexts(index);
+  const ranks = new Uint8Array(entries.length);
+  ranks.fill(NO_MATCH, span[0], span[1]);
   const encoded = encodeText(query);
+  markHeadwords(index, query, encoded, span, ranks);
   // A query without a one-byte form holds a character that no one-byte
   // value holds: only the values of plain entries (ranked below) can match.
-  if (key !== undefined && encoded !== undefined) {
-    const { text, starts, valueStarts, valueFrom, byteSets } = joinedValues(index, key ?? "all");
-    const length = encoded.length;
-    const encodedUnit = encoded.charCodeAt(0);
-    /** 2 or 3 when one of the entry's values equals or begins with the query, else 4. */
-    const valueRank = (i: number): MatchRank => {
-      let rank: MatchRank = 4;
-      for (let v = valueFrom[i]; v < valueFrom[i + 1]; v++) {
-        const start = valueStarts[v];
-        if (text.charCodeAt(start) !== encodedUnit || !text.startsWith(encoded, start)) continue;
-        if (text.charCodeAt(start + length) === SEPARATOR) return 2;
-        rank = 3;
-      }
-      return rank;
-    };
-    if (length === 1) {
-      // One character: the entries that hold it are known without a search.
-      const word = encodedUnit >>> 5;
-      const bit = 1 << (encodedUnit & 31);
-      for (let i = first; i < end; i++) {
-        if (ranks[i] > 2 && (byteSets[i * BYTE_SET_WORDS + word] & bit) !== 0) ranks[i] = Math.min(ranks[i], valueRank(i));
-      }
-    } else {
-      // One search through every entry's part at once finds the entries
-      // that hold the query; each is looked at once, and the search goes on
-      // from the next entry. Only their values can equal or begin with it.
-      const base = starts[first];
-      const range = text.slice(base, starts[end]);
-      let i = first;
-      for (let at = range.indexOf(encoded); at >= 0; ) {
-        i = entryAt(starts, base + at, i);
-        if (ranks[i] > 2) ranks[i] = Math.min(ranks[i], valueRank(i));
-        at = range.indexOf(encoded, starts[i + 1] - base);
-      }
-    }
-  }
-
-  for (const i of plainPositions) {
-    if (i >= first && i < end && plain[i] === 1) ranks[i] = rankOf(folded[i], entries[i], key, query);
+  if (key !== undefined && encoded !== undefined) markValues(index, key, encoded, span, ranks);
+  for (let p = 0; p < plainPositions.length; p++) {
+    const i = plainPositions[p];
+    if (i >= span[0] && i < span[1] && plain[i] === 1) ranks[i] = rankOf(plainHeadwords[p], entries[i], key, query);
   }
   return ranks;
+}
+
+/**
+ * A result list as the screen reads it: its length, and its first entries,
+ * as many as are shown. A long list is ordered only as far as it is read.
+ */
+export interface ResultList {
+  readonly count: number;
+  /** The first `n` results (all of them when there are fewer), in result order. */
+  take(n: number): readonly DictionaryEntry[];
+}
+
+function listOf(results: readonly DictionaryEntry[]): ResultList {
+  return { count: results.length, take: (n) => (n >= results.length ? results : results.slice(0, n)) };
 }
 
 /**
@@ -180,26 +240,30 @@ function browseRanks(index: SearchIndex, key: LanguageKey | null | undefined, qu
  * then by headword in the default locale's collation, ties in view order.
  */
 export function computeResults(input: SearchInputs): DictionaryEntry[] {
+  const list = searchResults(input);
+  return list.take(list.count).slice();
+}
+
+/** computeResults as the screen uses it: the same list, ordered as far as it is read. */
+export function searchResults(input: SearchInputs): ResultList {
   const { entries, dictionaryFilter, deferredQuery: query } = input;
   const browse = input.viewMode !== "saved" && input.viewMode !== "recent";
-  if (browse && query === "" && dictionaryFilter === "all") return entries.slice();
+  if (browse && query === "" && dictionaryFilter === "all") return listOf(entries);
   const index = searchIndex(entries);
   const key = candidateKey(input.searchLanguage);
 
   if (!browse) {
-    const matched: number[] = [];
-    const ranks: MatchRank[] = [];
     const positions = listPositions(index, input);
-    if (query === "") return positions.map((i) => entries[i]);
+    if (query === "") return listOf(positions.map((i) => entries[i]));
     // A word list is short: its entries are compared directly.
+    const matched: { entry: DictionaryEntry; rank: MatchRank }[] = [];
     for (const i of positions) {
       const rank = rankOf(foldText(entries[i].headword), entries[i], key, query);
-      if (rank !== NO_MATCH) {
-        matched.push(i);
-        ranks.push(rank);
-      }
+      if (rank !== NO_MATCH) matched.push({ entry: entries[i], rank });
     }
-    return sortMatches(index, matched, ranks);
+    // Array sort is stable: ties keep the view's order.
+    matched.sort((a, b) => a.rank - b.rank || compareHeadwords(a.entry.headword, b.entry.headword));
+    return listOf(matched.map(({ entry }) => entry));
   }
 
   const every = dictionaryFilter === "all";
@@ -207,63 +271,56 @@ export function computeResults(input: SearchInputs): DictionaryEntry[] {
   if (query === "") {
     const results: DictionaryEntry[] = [];
     for (let i = span[0]; i < span[1]; i++) if (entries[i].sourceId === dictionaryFilter) results.push(entries[i]);
-    return results;
+    return listOf(results);
   }
-  const all = browseRanks(index, key, query, span);
-  const matched = new Int32Array(span[1] - span[0]);
-  const ranks = new Uint8Array(span[1] - span[0]);
-  let count = 0;
-  for (let i = span[0]; i < span[1]; i++) {
-    const rank = all[i];
-    if (rank !== NO_MATCH && (every || entries[i].sourceId === dictionaryFilter)) {
-      matched[count] = i;
-      ranks[count++] = rank;
-    }
-  }
-  return sortMatches(index, matched.subarray(0, count), ranks.subarray(0, count));
+  const ranks = browseRanks(index, key, query, span);
+  // A dictionary's span holds only its entries unless the list mixes them.
+  if (!every) for (let i = span[0]; i < span[1]; i++) if (ranks[i] !== NO_MATCH && entries[i].sourceId !== dictionaryFilter) ranks[i] = NO_MATCH;
+  return rankedList(index, ranks, span);
 }
 
-/** Below this many matches, and until the collation places exist, a direct collator sort is cheap enough. */
-const DIRECT_SORT_LIMIT = 2000;
-
-/** The matched entries (positions, with their ranks alongside) by rank, then headword, ties in the order given. */
-function sortMatches(index: SearchIndex, matched: ArrayLike<number>, ranks: ArrayLike<number>): DictionaryEntry[] {
+/**
+ * The entries of the span that have a rank, by rank, then by their place in
+ * the collation order (ties there in data order). The count per rank is
+ * known at once; the entries are read off the collation order only as far
+ * as asked, the first of each rank going to that rank's part of the list.
+ */
+function rankedList(index: SearchIndex, ranks: Uint8Array, span: readonly [number, number]): ResultList {
   const { entries } = index;
-  const count = matched.length;
-  if (count <= 1) return count === 1 ? [entries[matched[0]]] : [];
-  const collation = index.collation ?? (count > DIRECT_SORT_LIMIT ? collationOf(index) : undefined);
-  if (collation === undefined) {
-    const order = Array.from({ length: count }, (_, j) => j);
-    order.sort((a, b) => ranks[a] - ranks[b] || compareHeadwords(entries[matched[a]].headword, entries[matched[b]].headword));
-    return order.map((j) => entries[matched[j]]);
-  }
-  const span = index.collationSpan;
-  const keys = new Uint32Array(count);
-  for (let j = 0; j < count; j++) keys[j] = ranks[j] * span + collation[matched[j]];
-  const order = stableOrder(keys, 6 * span);
-  const results = new Array<DictionaryEntry>(count);
-  for (let j = 0; j < count; j++) results[j] = entries[matched[order[j]]];
-  return results;
-}
-
-const RADIX_BITS = 11;
-const RADIX = 1 << RADIX_BITS;
-
-/** The indices of `keys` in increasing key order, equal keys in index order (a least-significant-digit radix sort). */
-function stableOrder(keys: Uint32Array, bound: number): Uint32Array {
-  const count = keys.length;
-  let order = new Uint32Array(count);
-  for (let j = 0; j < count; j++) order[j] = j;
-  let spare = new Uint32Array(count);
-  const buckets = new Int32Array(RADIX + 1);
-  for (let shift = 0; bound > 2 ** shift; shift += RADIX_BITS) {
-    buckets.fill(0);
-    for (let j = 0; j < count; j++) buckets[((keys[order[j]] >>> shift) & (RADIX - 1)) + 1]++;
-    for (let b = 1; b <= RADIX; b++) buckets[b] += buckets[b - 1];
-    for (let j = 0; j < count; j++) spare[buckets[(keys[order[j]] >>> shift) & (RADIX - 1)]++] = order[j];
-    [order, spare] = [spare, order];
-  }
-  return order;
+  const [first, end] = span;
+  const counts = new Int32Array(NO_MATCH + 1);
+  for (let i = first; i < end; i++) counts[ranks[i]]++;
+  const count = end - first - counts[NO_MATCH];
+  let taken: readonly DictionaryEntry[] = [];
+  const take = (n: number): readonly DictionaryEntry[] => {
+    const want = Math.min(n, count);
+    if (want <= taken.length) return want === taken.length ? taken : taken.slice(0, want);
+    // How many of each rank fall within the first `want`, and where they go.
+    const offsets = new Int32Array(NO_MATCH);
+    const needs = new Int32Array(NO_MATCH);
+    let sum = 0;
+    for (let r = 0; r < NO_MATCH; r++) {
+      offsets[r] = sum;
+      needs[r] = Math.max(0, Math.min(counts[r], want - sum));
+      sum += counts[r];
+    }
+    const results = new Array<DictionaryEntry>(want);
+    const collated = collatedOrder(index);
+    let missing = want;
+    for (let j = 0; j < collated.length && missing > 0; j++) {
+      const i = collated[j];
+      if (i < first || i >= end) continue;
+      const rank = ranks[i];
+      if (rank !== NO_MATCH && needs[rank] > 0) {
+        results[offsets[rank]++] = entries[i];
+        needs[rank]--;
+        missing--;
+      }
+    }
+    taken = results;
+    return results;
+  };
+  return { count, take };
 }
 
 /**
