@@ -1,6 +1,7 @@
 "use client";
 
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { useFirstCards } from "./useFirstCards";
 import { Icon } from "./Icon";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
@@ -28,9 +29,10 @@ import {
 import { dictionaryLabel } from "@/lib/screen-text";
 import {
   RESULT_PAGE_SIZE,
-  computeResults,
   growVisibleCount,
+  isSearchPrepared,
   prepareSearchInSlices,
+  searchResults,
   type ViewMode,
 } from "@/lib/search";
 import { selectionToSync } from "@/lib/selection";
@@ -73,12 +75,25 @@ export default function DictionaryPage() {
   // The fold comes first, so a change that folds to the same text (a blank at
   // the end, a change of case) does not even defer a new search.
   const deferredQuery = useDeferredValue(foldText(searchQuery));
+  // Set once the search has made its index (after the first list is painted).
+  // Until then a query in the browse view leaves the list as it was, rather
+  // than making the rest of the index inside its render; the list follows
+  // the query as soon as the index is there.
+  const [searchReady, setSearchReady] = useState(false);
+  const waiting = deferredQuery !== "" && viewMode === "browse" && !searchReady && !isSearchPrepared(entries);
+  const searchedQuery = waiting ? "" : deferredQuery;
   const results = useMemo(
-    () => computeResults({ entries, dictionaryFilter, viewMode, savedIds, recentIds, searchLanguage, deferredQuery }),
-    [deferredQuery, dictionaryFilter, entries, searchLanguage, recentIds, savedIds, viewMode],
+    () => searchResults({ entries, dictionaryFilter, viewMode, savedIds, recentIds, searchLanguage, deferredQuery: searchedQuery }),
+    [searchedQuery, dictionaryFilter, entries, searchLanguage, recentIds, savedIds, viewMode],
   );
-  const resultCount = results.length;
-  const visibleResults = useMemo(() => results.slice(0, visibleCount), [results, visibleCount]);
+  const resultCount = results.count;
+  const visibleResults = useMemo(() => results.take(visibleCount), [results, visibleCount]);
+  // syncSelection, in the render that makes the list: the selection passes
+  // to the first visible result (or to none) before anything is committed,
+  // so a new list and its selection are painted together.
+  const selectionNeeded = selectionToSync(visibleResults, selectedEntry);
+  if (selectionNeeded !== undefined) setSelectedEntry(selectionNeeded);
+  const shownResults = useFirstCards(visibleResults, searchedQuery, dictionaryFilter, searchLanguage, viewMode);
   const savedSet = useMemo(() => new Set(savedIds), [savedIds]);
   const filterLabel = dictionaryLabel(dictionaryFilter);
 
@@ -139,16 +154,9 @@ export default function DictionaryPage() {
     }
     return afterNextPaint(() => {
       markMoment("results-painted");
-      return prepareSearchInSlices(entries);
+      return prepareSearchInSlices(entries, undefined, undefined, () => setSearchReady(true));
     });
   }, [loading, entries]);
-
-  // 4. syncSelection: after every render, keep the selection among the visible
-  // results. Queued as a microtask so the render that caused it stays as it was.
-  useEffect(function syncSelection() {
-    const next = selectionToSync(visibleResults, selectedEntry);
-    if (next !== undefined) queueMicrotask(() => setSelectedEntry(next));
-  });
 
   // 5. The load-more observer (and the list's scroll handler).
   const loadMore = useCallback(() => {
@@ -258,7 +266,8 @@ export default function DictionaryPage() {
             viewMode={viewMode}
             filterLabel={filterLabel}
             resultCount={resultCount}
-            visibleResults={visibleResults}
+            visibleResults={shownResults}
+            visibleCount={visibleResults.length}
             selectedId={selectedEntry?.id}
             savedIds={savedSet}
             listRef={listRef}

@@ -11,6 +11,7 @@ import {
   entryAt,
   foldedTexts,
   headwordKey,
+  isPrepared,
   joinedValues,
   keyRange,
   KEYS,
@@ -354,6 +355,7 @@ export function prepareSearchInSlices(
   entries: readonly DictionaryEntry[],
   schedule: ScheduleSlice = nextTurn,
   sliceMs = PREPARE_SLICE_MS,
+  onPrepared: () => void = () => {},
 ): () => void {
   const work = preparation(searchIndex(entries));
   let stopped = false;
@@ -368,6 +370,7 @@ export function prepareSearchInSlices(
     do {
       if (work.next().done) {
         markMoment("search-prepared");
+        onPrepared();
         return;
       }
     } while (now() < deadline);
@@ -377,6 +380,17 @@ export function prepareSearchInSlices(
   return () => {
     stopped = true;
   };
+}
+
+/** Up to this many entries, what the preparation makes costs a query less than a frame. */
+const SMALL_LIST = 5000;
+
+/**
+ * Whether a query over this list can be answered now without making most of
+ * the index inside it: a small list, or one whose preparation has ended.
+ */
+export function isSearchPrepared(entries: readonly DictionaryEntry[]): boolean {
+  return entries.length <= SMALL_LIST || isPrepared(searchIndex(entries));
 }
 
 /** `visibleCount` after a change of query, language, view or dictionary. */
