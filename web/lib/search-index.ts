@@ -473,8 +473,6 @@ export function collatedOrder(index: SearchIndex): Int32Array {
 
 type Compare = (a: string, b: string) => number;
 
-const byCodeUnits: Compare = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
-
 /** Words sorted in runs of this many, then merged: each run or stretch of merging is one piece. */
 const SORTED_RUN = 256;
 
@@ -523,40 +521,6 @@ function* merge(
   while (j < bTo) to[out++] = b[j++];
 }
 
-/**
- * `words` in collation order, with far fewer comparisons than a plain sort.
- * Sorted first by code units of their folded forms (cheap comparisons), most
- * of them already follow the collation; one pass keeps those that do in a
- * sorted list and sets the others aside, which are then sorted by themselves
- * and merged in. The result is the same as a sort by the collator.
- */
-function* collateWords(words: string[]): Generator<void, string[], void> {
-  const folded = new Map<string, string>();
-  for (let d = 0; d < words.length; d++) {
-    folded.set(words[d], foldText(words[d]));
-    if (d % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
-  }
-  const presorted = yield* sortWords(words, (a, b) => byCodeUnits(folded.get(a) as string, folded.get(b) as string) || byCodeUnits(a, b));
-  folded.clear();
-  const kept: string[] = [];
-  const aside: string[] = [];
-  for (let d = 0; d < presorted.length; d++) {
-    const word = presorted[d];
-    const n = kept.length;
-    if (n === 0 || compareHeadwords(kept[n - 1], word) <= 0) kept.push(word);
-    else if (n === 1 || compareHeadwords(kept[n - 2], word) <= 0) {
-      // The last one kept stood too high: it goes aside and this one takes its place.
-      aside.push(kept[n - 1]);
-      kept[n - 1] = word;
-    } else aside.push(word);
-    if (d % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
-  }
-  const sortedAside = yield* sortWords(aside, compareHeadwords);
-  const all = new Array<string>(words.length);
-  yield* merge(kept, 0, kept.length, sortedAside, 0, sortedAside.length, all, 0, compareHeadwords);
-  return all;
-}
-
 function* buildCollation(index: SearchIndex): PendingWork {
   const { entries } = index;
   const count = entries.length;
@@ -570,7 +534,7 @@ function* buildCollation(index: SearchIndex): PendingWork {
     }
     if (i % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
   }
-  const distinct = yield* collateWords(words);
+  const distinct = yield* sortWords(words, compareHeadwords);
   let place = 0;
   for (let d = 0; d < distinct.length; d++) {
     // Headwords that the collator holds equal share a place, so their order
