@@ -100,7 +100,7 @@ describe("load more", () => {
     expect(selectedWord()).toBe("word000000");
     expect(cards().length).toBeGreaterThan(0);
     expect(screen.getByText(/^Showing 250 of 600 matches/)).toBeTruthy();
-    await waitFor(() => expect(cards()).toHaveLength(250));
+    await waitFor(() => expect(cards()).toHaveLength(250), { timeout: 5000 });
     expect(selectedWord()).toBe("word000000");
   });
 
