@@ -5,13 +5,15 @@ import {
   computeResults,
   growVisibleCount,
   matchRank,
+  prepareSearch,
   prepareSearchInSlices,
   resetVisibleCount,
   RESULT_PAGE_SIZE,
   searchResults,
   type SearchInputs,
 } from "@/lib/search";
-import { collatedOrder, compareHeadwords, searchIndex } from "@/lib/search-index";
+import { compareHeadwords } from "@/lib/collation";
+import { collatedOrder, preparation, searchIndex } from "@/lib/search-index";
 import { buildEntry, DICTIONARY_SOURCES, type DictionaryEntry, type DictionaryId } from "@/lib/sources";
 import { stubDefaultLowerCaseLocale } from "./locale-stub";
 import { referenceRank, referenceResults } from "./search-reference";
@@ -319,12 +321,19 @@ describe("computeResults agrees with the plain rules", () => {
   const languages = LANGUAGE_OPTIONS.map((option) => option.id);
   const someIds = [...entries].filter((_, i) => i % 37 === 0).map((entry) => entry.id);
 
-  it("in every view, dictionary and language, with a fresh index and a kept one", () => {
+  it("in every view, dictionary and language, before, during and after the preparation", () => {
     // Some lists must be long enough to take the packed sort.
     expect(Math.max(...queries.map((q) => referenceResults(inputs(entries, { deferredQuery: q })).length))).toBeGreaterThan(2000);
-    // A fresh copy has no collation order yet, so small result lists take the
-    // direct sort; the second pass reuses the order built for large lists.
-    for (const list of [entries.slice(), entries]) {
+    // A list this long is searched with what its preparation has made so far:
+    // nothing (every entry compared, the first results picked by headword),
+    // the headword order and joined values alone, or everything.
+    const unprepared = entries.slice();
+    const halfway = entries.slice();
+    const texts = preparation(searchIndex(halfway), false);
+    while (!texts.next().done);
+    prepareSearch(entries);
+    expect([searchIndex(unprepared).texts, searchIndex(halfway).collated]).toEqual([undefined, undefined]);
+    for (const list of [unprepared, halfway, entries]) {
       for (const deferredQuery of queries) {
         for (const searchLanguage of languages) {
           const cases: Partial<SearchInputs>[] = [
@@ -335,7 +344,9 @@ describe("computeResults agrees with the plain rules", () => {
           ];
           for (const over of cases) {
             const input = inputs(list, { deferredQuery, searchLanguage, ...over });
-            expect(ids(computeResults(input))).toEqual(ids(referenceResults(input)));
+            const expected = ids(referenceResults(input));
+            expect(ids(computeResults(input))).toEqual(expected);
+            expect(ids(searchResults(input).take(RESULT_PAGE_SIZE))).toEqual(expected.slice(0, RESULT_PAGE_SIZE));
           }
         }
       }

@@ -30,7 +30,6 @@ import { dictionaryLabel } from "@/lib/screen-text";
 import {
   RESULT_PAGE_SIZE,
   growVisibleCount,
-  isSearchPrepared,
   prepareSearchInSlices,
   searchResults,
   type ViewMode,
@@ -75,16 +74,9 @@ export default function DictionaryPage() {
   // The fold comes first, so a change that folds to the same text (a blank at
   // the end, a change of case) does not even defer a new search.
   const deferredQuery = useDeferredValue(foldText(searchQuery));
-  // Set once the search has made its index (after the first list is painted).
-  // Until then a query in the browse view leaves the list as it was, rather
-  // than making the rest of the index inside its render; the list follows
-  // the query as soon as the index is there.
-  const [searchReady, setSearchReady] = useState(false);
-  const waiting = deferredQuery !== "" && viewMode === "browse" && !searchReady && !isSearchPrepared(entries);
-  const searchedQuery = waiting ? "" : deferredQuery;
   const results = useMemo(
-    () => searchResults({ entries, dictionaryFilter, viewMode, savedIds, recentIds, searchLanguage, deferredQuery: searchedQuery }),
-    [searchedQuery, dictionaryFilter, entries, searchLanguage, recentIds, savedIds, viewMode],
+    () => searchResults({ entries, dictionaryFilter, viewMode, savedIds, recentIds, searchLanguage, deferredQuery }),
+    [deferredQuery, dictionaryFilter, entries, searchLanguage, recentIds, savedIds, viewMode],
   );
   const resultCount = results.count;
   const visibleResults = useMemo(() => results.take(visibleCount), [results, visibleCount]);
@@ -93,7 +85,7 @@ export default function DictionaryPage() {
   // so a new list and its selection are painted together.
   const selectionNeeded = selectionToSync(visibleResults, selectedEntry);
   if (selectionNeeded !== undefined) setSelectedEntry(selectionNeeded);
-  const shownResults = useFirstCards(visibleResults, searchedQuery, dictionaryFilter, searchLanguage, viewMode);
+  const shownResults = useFirstCards(visibleResults, deferredQuery, dictionaryFilter, searchLanguage, viewMode);
   const savedSet = useMemo(() => new Set(savedIds), [savedIds]);
   const filterLabel = dictionaryLabel(dictionaryFilter);
 
@@ -144,7 +136,9 @@ export default function DictionaryPage() {
   );
 
   // 3a. Once the first results are on screen, the search builds its index in
-  // short slices, so that neither that first list nor a keystroke waits for it.
+  // short slices (the collation order in a worker), so that neither that
+  // first list nor a keystroke waits for it: a query meanwhile is answered
+  // without it.
   const resultsShown = useRef(false);
   useEffect(() => {
     if (loading) return;
@@ -154,7 +148,7 @@ export default function DictionaryPage() {
     }
     return afterNextPaint(() => {
       markMoment("results-painted");
-      return prepareSearchInSlices(entries, undefined, undefined, () => setSearchReady(true));
+      return prepareSearchInSlices(entries);
     });
   }, [loading, entries]);
 

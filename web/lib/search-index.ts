@@ -1,3 +1,4 @@
+import { collationWork, compareHeadwords, stableOrder } from "./collation";
 import { foldText } from "./fold";
 import { LANGUAGE_KEYS, type LanguageKey } from "./search-fields";
 import type { DictionaryEntry } from "./sources";
@@ -293,60 +294,75 @@ export type PendingWork = Generator<void, void, void>;
 /** How many entries or comparisons go between two yields: a fraction of a millisecond each. */
 const ENTRIES_PER_PIECE = 512;
 
-const RADIX_BITS = 11;
-const RADIX = 1 << RADIX_BITS;
+/**
+ * Makes the folded texts of entries given one by one, in position order,
+ * each as its folded headword and its value lists in the order of KEYS. The
+ * same work on the page's thread or in a worker.
+ */
+export class TextsBuilder {
+  private readonly plain: Uint8Array;
+  private readonly plainPositions: number[] = [];
+  private readonly plainHeadwords: string[] = [];
+  private readonly keys: Uint32Array;
+  private readonly values: JoinedBuilder;
+  private readonly heads = new ByteText();
+  private readonly headStarts: Int32Array;
+  private readonly plainHeads: Uint8Array;
 
-/** The indices of `keys` in increasing key order, equal keys in index order (a least-significant-digit radix sort). */
-export function stableOrder(keys: ArrayLike<number>, bound: number): Uint32Array {
-  const count = keys.length;
-  let order = new Uint32Array(count);
-  for (let j = 0; j < count; j++) order[j] = j;
-  let spare = new Uint32Array(count);
-  const buckets = new Int32Array(RADIX + 1);
-  for (let shift = 0; bound > 2 ** shift; shift += RADIX_BITS) {
-    buckets.fill(0);
-    for (let j = 0; j < count; j++) buckets[((keys[order[j]] >>> shift) & (RADIX - 1)) + 1]++;
-    for (let b = 1; b <= RADIX; b++) buckets[b] += buckets[b - 1];
-    for (let j = 0; j < count; j++) spare[buckets[(keys[order[j]] >>> shift) & (RADIX - 1)]++] = order[j];
-    [order, spare] = [spare, order];
+  constructor(readonly count: number) {
+    this.plain = new Uint8Array(count);
+    this.keys = new Uint32Array(count);
+    this.values = new JoinedBuilder(count);
+    this.headStarts = new Int32Array(count + 1);
+    this.plainHeads = new Uint8Array(count);
   }
-  return order;
+
+  add(i: number, folded: string, lists: readonly (readonly string[] | undefined)[]): void {
+    this.keys[i] = headwordKey(folded);
+    if (!this.heads.text(folded)) this.plainHeads[i] = 1;
+    this.headStarts[i + 1] = this.heads.length;
+    if (!this.values.add(i, lists)) {
+      this.plain[i] = 1;
+      this.plainPositions.push(i);
+      this.plainHeadwords.push(folded);
+    }
+  }
+
+  finish(): FoldedTexts {
+    const { count, keys } = this;
+    const allValues = this.values.finish();
+    const order = Int32Array.from(stableOrder(keys, 2 ** 32));
+    const sortedKeys = new Uint32Array(count);
+    for (let j = 0; j < count; j++) sortedKeys[j] = keys[order[j]];
+    return {
+      headwords: { order, keys: sortedKeys },
+      heads: { text: this.heads.toText(), starts: this.headStarts, plain: this.plainHeads },
+      plainHeadwords: this.plainHeadwords,
+      plain: this.plain,
+      plainPositions: this.plainPositions,
+      allValues,
+    };
+  }
+}
+
+/** An entry's value lists in the order of KEYS, into `lists`. */
+export function valueLists(entry: DictionaryEntry, lists: (readonly string[] | undefined)[]): void {
+  for (let k = 0; k < KEYS.length; k++) lists[k] = entry.fields[KEYS[k]];
 }
 
 function* buildTexts(index: SearchIndex): PendingWork {
   const { entries } = index;
   const count = entries.length;
-  const plain = new Uint8Array(count);
-  const plainPositions: number[] = [];
+  const builder = new TextsBuilder(count);
   const lists = new Array<readonly string[] | undefined>(KEYS.length);
-  const plainHeadwords: string[] = [];
-  const keys = new Uint32Array(count);
-  const values = new JoinedBuilder(count);
-  const heads = new ByteText();
-  const headStarts = new Int32Array(count + 1);
-  const plainHeads = new Uint8Array(count);
   for (let i = 0; i < count; i++) {
     const entry = entries[i];
-    const folded = foldText(entry.headword);
-    keys[i] = headwordKey(folded);
-    if (!heads.text(folded)) plainHeads[i] = 1;
-    headStarts[i + 1] = heads.length;
-    for (let k = 0; k < KEYS.length; k++) lists[k] = entry.fields[KEYS[k]];
-    if (!values.add(i, lists)) {
-      plain[i] = 1;
-      plainPositions.push(i);
-      plainHeadwords.push(folded);
-    }
+    valueLists(entry, lists);
+    builder.add(i, foldText(entry.headword), lists);
     if (i % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
   }
   yield;
-  const allValues = values.finish();
-  yield;
-  const order = Int32Array.from(stableOrder(keys, 2 ** 32));
-  const sortedKeys = new Uint32Array(count);
-  for (let j = 0; j < count; j++) sortedKeys[j] = keys[order[j]];
-  const joinedHeads = { text: heads.toText(), starts: headStarts, plain: plainHeads };
-  index.texts = { headwords: { order, keys: sortedKeys }, heads: joinedHeads, plainHeadwords, plain, plainPositions, allValues };
+  index.texts ??= builder.finish();
 }
 
 function runToEnd(work: PendingWork): void {
@@ -402,13 +418,15 @@ export function isPrepared(index: SearchIndex): boolean {
 /**
  * Everything the search makes ahead of its first query, as one piece of work
  * that yields between pieces: the headword order and joined values, then
- * the collation order. Parts that a query has meanwhile finished are skipped.
+ * the collation order (unless it is made elsewhere). Parts that are
+ * meanwhile finished are skipped.
  */
-export function* preparation(index: SearchIndex): PendingWork {
+export function* preparation(index: SearchIndex, collation = true): PendingWork {
   const texts = (index.textsWork ??= buildTexts(index));
   while (index.texts === undefined && !texts.next().done) yield;
-  const collation = (index.collationWork ??= buildCollation(index));
-  while (index.collated === undefined && !collation.next().done) yield;
+  if (!collation) return;
+  const collating = (index.collationWork ??= buildCollation(index));
+  while (index.collated === undefined && !collating.next().done) yield;
 }
 
 /** First and one past the last position of a dictionary's entries; [0, 0] when it has none. */
@@ -456,14 +474,7 @@ export function keyRange(keys: Uint32Array, low: number, high: number): [number,
   return [first(low, false), first(high, true)];
 }
 
-/**
- * The page's collation of headwords. localeCompare with no arguments is the
- * default locale's collator with default options, and the web view answers
- * it faster than a collator object for the many one-byte headwords.
- */
-export function compareHeadwords(a: string, b: string): number {
-  return a.localeCompare(b);
-}
+export { compareHeadwords };
 
 /** Positions of all entries by headword collation, ties in data order. */
 export function collatedOrder(index: SearchIndex): Int32Array {
@@ -471,81 +482,7 @@ export function collatedOrder(index: SearchIndex): Int32Array {
   return index.collated as Int32Array;
 }
 
-type Compare = (a: string, b: string) => number;
-
-/** Words sorted in runs of this many, then merged: each run or stretch of merging is one piece. */
-const SORTED_RUN = 256;
-
-/**
- * `words` sorted by `compare`, by a merge sort that yields between pieces.
- * Stable, and a run that already follows the one before it is taken whole.
- */
-function* sortWords(words: string[], compare: Compare): Generator<void, string[], void> {
-  const count = words.length;
-  for (let start = 0; start < count; start += SORTED_RUN) {
-    const run = words.slice(start, start + SORTED_RUN).sort(compare);
-    for (let k = 0; k < run.length; k++) words[start + k] = run[k];
-    yield;
-  }
-  let from = words;
-  let to = new Array<string>(count);
-  for (let width = SORTED_RUN; width < count; width *= 2) {
-    for (let low = 0; low < count; low += 2 * width) {
-      const middle = Math.min(low + width, count);
-      const high = Math.min(low + 2 * width, count);
-      yield* merge(from, low, middle, from, middle, high, to, low, compare);
-    }
-    [from, to] = [to, from];
-  }
-  return from;
-}
-
-/** Merges a[aFrom, aTo) and b[bFrom, bTo) into `to` from `out` on, a's first among equals. */
-function* merge(
-  a: readonly string[], aFrom: number, aTo: number,
-  b: readonly string[], bFrom: number, bTo: number,
-  to: string[], out: number, compare: Compare,
-): Generator<void, void, void> {
-  let i = aFrom;
-  let j = bFrom;
-  if (i < aTo && j < bTo && compare(a[aTo - 1], b[j]) <= 0) {
-    // Already in order: the common case once the words are nearly sorted.
-    while (i < aTo) to[out++] = a[i++];
-  }
-  let step = 0;
-  while (i < aTo && j < bTo) {
-    to[out++] = compare(a[i], b[j]) <= 0 ? a[i++] : b[j++];
-    if (++step % ENTRIES_PER_PIECE === 0) yield;
-  }
-  while (i < aTo) to[out++] = a[i++];
-  while (j < bTo) to[out++] = b[j++];
-}
-
 function* buildCollation(index: SearchIndex): PendingWork {
-  const { entries } = index;
-  const count = entries.length;
-  const placeOf = new Map<string, number>();
-  const words: string[] = [];
-  for (let i = 0; i < count; i++) {
-    const headword = entries[i].headword;
-    if (!placeOf.has(headword)) {
-      placeOf.set(headword, 0);
-      words.push(headword);
-    }
-    if (i % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
-  }
-  const distinct = yield* sortWords(words, compareHeadwords);
-  let place = 0;
-  for (let d = 0; d < distinct.length; d++) {
-    // Headwords that the collator holds equal share a place, so their order
-    // is left to data order, as a stable sort would leave it.
-    if (d > 0 && compareHeadwords(distinct[d - 1], distinct[d]) !== 0) place++;
-    placeOf.set(distinct[d], place);
-    if (d % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
-  }
-  const places = new Uint32Array(count);
-  for (let i = 0; i < count; i++) places[i] = placeOf.get(entries[i].headword) ?? 0;
-  yield;
-  placeOf.clear();
-  index.collated = Int32Array.from(stableOrder(places, place + 1));
+  const order = yield* collationWork(index.entries.map((entry) => entry.headword));
+  index.collated ??= order;
 }

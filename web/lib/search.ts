@@ -2,16 +2,16 @@ import type { DictionaryOptionId, LanguageOptionId } from "./options";
 import { foldText } from "./fold";
 import { markMoment } from "./marks";
 import type { LanguageKey } from "./search-fields";
+import { compareHeadwords } from "./collation";
+import { indexInWorker, workersAvailable } from "./index-thread";
 import {
   BYTE_SET_WORDS,
   collatedOrder,
-  compareHeadwords,
   dictionarySpan,
   encodeText,
   entryAt,
   foldedTexts,
   headwordKey,
-  isPrepared,
   joinedValues,
   keyRange,
   KEYS,
@@ -35,6 +35,13 @@ export const RESULT_PAGE_SIZE = 250;
 export type MatchRank = 0 | 1 | 2 | 3 | 4 | 5;
 
 export const NO_MATCH: MatchRank = 5;
+
+/**
+ * Up to this many entries, what the preparation makes costs a query less
+ * than a frame, so a query makes whatever is missing; a longer list is
+ * searched without the parts that its preparation has not made yet.
+ */
+const SMALL_LIST = 5000;
 
 export interface SearchInputs {
   /** Every loaded entry in data order. */
@@ -221,6 +228,15 @@ function browseRanks(index: SearchIndex, key: LanguageKey | null | undefined, qu
   return ranks;
 }
 
+/** browseRanks by comparing each entry of the span, with no index. */
+function directRanks(index: SearchIndex, key: LanguageKey | null | undefined, query: string, span: readonly [number, number]): Uint8Array {
+  const { entries } = index;
+  const ranks = new Uint8Array(entries.length);
+  ranks.fill(NO_MATCH);
+  for (let i = span[0]; i < span[1]; i++) ranks[i] = rankOf(foldText(entries[i].headword), entries[i], key, query);
+  return ranks;
+}
+
 /**
  * A result list as the screen reads it: its length, and its first entries,
  * as many as are shown. A long list is ordered only as far as it is read.
@@ -274,7 +290,11 @@ export function searchResults(input: SearchInputs): ResultList {
     for (let i = span[0]; i < span[1]; i++) if (entries[i].sourceId === dictionaryFilter) results.push(entries[i]);
     return listOf(results);
   }
-  const ranks = browseRanks(index, key, query, span);
+  // Until the preparation has made the index of a long list, a query
+  // compares every entry directly rather than making the index inside its
+  // render: slower than the index, far quicker than waiting for it.
+  const indexed = index.texts !== undefined || entries.length <= SMALL_LIST;
+  const ranks = indexed ? browseRanks(index, key, query, span) : directRanks(index, key, query, span);
   // A dictionary's span holds only its entries unless the list mixes them.
   if (!every) for (let i = span[0]; i < span[1]; i++) if (ranks[i] !== NO_MATCH && entries[i].sourceId !== dictionaryFilter) ranks[i] = NO_MATCH;
   return rankedList(index, ranks, span);
@@ -283,52 +303,102 @@ export function searchResults(input: SearchInputs): ResultList {
 /**
  * The entries of the span that have a rank, by rank, then by their place in
  * the collation order (ties there in data order). The count per rank is
- * known at once; the entries are read off the collation order only as far
- * as asked, the first of each rank going to that rank's part of the list.
+ * known at once; the entries are put in order only as far as asked: read off
+ * the collation order when it is made, else picked by comparing headwords.
  */
 function rankedList(index: SearchIndex, ranks: Uint8Array, span: readonly [number, number]): ResultList {
   const { entries } = index;
-  const [first, end] = span;
   const counts = new Int32Array(NO_MATCH + 1);
-  for (let i = first; i < end; i++) counts[ranks[i]]++;
-  const count = end - first - counts[NO_MATCH];
+  for (let i = span[0]; i < span[1]; i++) counts[ranks[i]]++;
+  const count = span[1] - span[0] - counts[NO_MATCH];
   let taken: readonly DictionaryEntry[] = [];
   const take = (n: number): readonly DictionaryEntry[] => {
     const want = Math.min(n, count);
     if (want <= taken.length) return want === taken.length ? taken : taken.slice(0, want);
     // How many of each rank fall within the first `want`, and where they go.
-    const offsets = new Int32Array(NO_MATCH);
-    const needs = new Int32Array(NO_MATCH);
+    const parts: RankParts = { offsets: new Int32Array(NO_MATCH), needs: new Int32Array(NO_MATCH), want };
     let sum = 0;
     for (let r = 0; r < NO_MATCH; r++) {
-      offsets[r] = sum;
-      needs[r] = Math.max(0, Math.min(counts[r], want - sum));
+      parts.offsets[r] = sum;
+      parts.needs[r] = Math.max(0, Math.min(counts[r], want - sum));
       sum += counts[r];
     }
-    const results = new Array<DictionaryEntry>(want);
-    const collated = collatedOrder(index);
-    let missing = want;
-    for (let j = 0; j < collated.length && missing > 0; j++) {
-      const i = collated[j];
-      if (i < first || i >= end) continue;
-      const rank = ranks[i];
-      if (rank !== NO_MATCH && needs[rank] > 0) {
-        results[offsets[rank]++] = entries[i];
-        needs[rank]--;
-        missing--;
-      }
-    }
-    taken = results;
-    return results;
+    const collated = index.collated ?? (entries.length <= SMALL_LIST ? collatedOrder(index) : undefined);
+    taken = collated === undefined ? pickFirst(entries, ranks, span, parts) : readOff(entries, collated, ranks, span, parts);
+    return taken;
   };
   return { count, take };
 }
 
+/** The first `want` results: `needs[r]` of rank r, placed from `offsets[r]` on. */
+interface RankParts {
+  readonly offsets: Int32Array;
+  readonly needs: Int32Array;
+  readonly want: number;
+}
+
+/** The first results read off the collation order, each rank into its part. */
+function readOff(
+  entries: readonly DictionaryEntry[], collated: Int32Array, ranks: Uint8Array,
+  [first, end]: readonly [number, number], { offsets, needs, want }: RankParts,
+): DictionaryEntry[] {
+  const results = new Array<DictionaryEntry>(want);
+  const next = offsets.slice();
+  const missing = needs.slice();
+  let left = want;
+  for (let j = 0; j < collated.length && left > 0; j++) {
+    const i = collated[j];
+    if (i < first || i >= end) continue;
+    const rank = ranks[i];
+    if (rank !== NO_MATCH && missing[rank] > 0) {
+      results[next[rank]++] = entries[i];
+      missing[rank]--;
+      left--;
+    }
+  }
+  return results;
+}
+
 /**
- * Makes, ahead of the first query, what the search otherwise makes on it:
- * the folded headwords, the joined values and the collation places (a few
- * hundred milliseconds for all 127,398 entries). Optional: a page that never
- * calls it gets the same results, the first long one a little later.
+ * The first results without the collation order: for each rank, the first
+ * of its entries by headword (ties in data order) are kept in a short sorted
+ * list, and an entry that does not come before the last of a full list costs
+ * one comparison.
+ */
+function pickFirst(
+  entries: readonly DictionaryEntry[], ranks: Uint8Array,
+  [first, end]: readonly [number, number], { offsets, needs, want }: RankParts,
+): DictionaryEntry[] {
+  const kept: DictionaryEntry[][] = Array.from({ length: NO_MATCH }, () => []);
+  for (let i = first; i < end; i++) {
+    const rank = ranks[i];
+    if (rank === NO_MATCH) continue;
+    const need = needs[rank];
+    if (need === 0) continue;
+    const list = kept[rank];
+    const headword = entries[i].headword;
+    if (list.length === need && compareHeadwords(headword, list[need - 1].headword) >= 0) continue;
+    // After every equal headword: entries come in data order.
+    let low = 0;
+    let high = list.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (compareHeadwords(headword, list[middle].headword) < 0) high = middle;
+      else low = middle + 1;
+    }
+    list.splice(low, 0, entries[i]);
+    if (list.length > need) list.pop();
+  }
+  const results = new Array<DictionaryEntry>(want);
+  for (let r = 0; r < NO_MATCH; r++) for (let k = 0; k < kept[r].length; k++) results[offsets[r] + k] = kept[r][k];
+  return results;
+}
+
+/**
+ * Makes at once the search's index: the folded headwords, the joined values
+ * and the collation order (about a second for all 127,398 entries). Without
+ * it a long list is searched by comparing every entry: the same results,
+ * each query slower.
  */
 export function prepareSearch(entries: readonly DictionaryEntry[]): void {
   const work = preparation(searchIndex(entries));
@@ -348,49 +418,57 @@ const now = (): number => (typeof performance !== "undefined" ? performance.now(
 /**
  * prepareSearch spread over many short slices, each at most about
  * PREPARE_SLICE_MS long, so that a keystroke in the meantime waits for one
- * slice at most. A query that comes before the end finishes what it needs at
- * once, and the slices then skip it. Returns a function that stops the slices.
+ * slice at most; a query meanwhile is answered without what is still
+ * missing. For a long list the index is made in a worker where the web view
+ * has one (`offThread`): this thread then only hands the entries over, and
+ * makes the index itself only if the worker fails. Returns a function that
+ * stops the work.
  */
 export function prepareSearchInSlices(
   entries: readonly DictionaryEntry[],
   schedule: ScheduleSlice = nextTurn,
   sliceMs = PREPARE_SLICE_MS,
-  onPrepared: () => void = () => {},
+  offThread = entries.length > SMALL_LIST && workersAvailable(),
 ): () => void {
-  const work = preparation(searchIndex(entries));
+  const index = searchIndex(entries);
   let stopped = false;
-  let started = false;
+  const finish = () => {
+    if (stopped || index.texts === undefined || index.collated === undefined) return;
+    stopped = true;
+    markMoment("search-prepared");
+  };
+  const work = preparation(index);
   const slice = () => {
     if (stopped) return;
-    if (!started) {
-      started = true;
-      markMoment("search-prepare-start");
-    }
     const deadline = now() + sliceMs;
     do {
       if (work.next().done) {
-        markMoment("search-prepared");
-        onPrepared();
+        finish();
         return;
       }
     } while (now() < deadline);
     schedule(slice);
   };
-  schedule(slice);
+  let stopWorker = () => {};
+  schedule(() => {
+    if (stopped) return;
+    markMoment("search-prepare-start");
+    if (!offThread) return slice();
+    stopWorker = indexInWorker(entries, schedule, {
+      onTexts: (texts) => {
+        index.texts ??= texts;
+      },
+      onCollated: (order) => {
+        index.collated ??= order;
+        finish();
+      },
+      onFailure: () => schedule(slice),
+    });
+  });
   return () => {
     stopped = true;
+    stopWorker();
   };
-}
-
-/** Up to this many entries, what the preparation makes costs a query less than a frame. */
-const SMALL_LIST = 5000;
-
-/**
- * Whether a query over this list can be answered now without making most of
- * the index inside it: a small list, or one whose preparation has ended.
- */
-export function isSearchPrepared(entries: readonly DictionaryEntry[]): boolean {
-  return entries.length <= SMALL_LIST || isPrepared(searchIndex(entries));
 }
 
 /** `visibleCount` after a change of query, language, view or dictionary. */
