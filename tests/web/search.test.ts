@@ -353,13 +353,15 @@ describe("computeResults agrees with the plain rules", () => {
     }
   });
 
-  it("with the dictionaries interleaved rather than one after another", () => {
+  it("with the dictionaries one after another and interleaved", () => {
     const next = random(3);
     const shuffled = entries.map((entry) => ({ entry, key: next() })).sort((a, b) => a.key - b.key).map(({ entry }) => entry);
-    for (const deferredQuery of queries.slice(0, 12)) {
+    for (const deferredQuery of ["", ...queries.slice(0, 12)]) {
       for (const dictionaryFilter of ["all", "east-pwo", "governance"] as DictionaryOptionId[]) {
-        const input = inputs(shuffled, { deferredQuery, dictionaryFilter });
-        expect(ids(computeResults(input))).toEqual(ids(referenceResults(input)));
+        for (const list of [shuffled, entries]) {
+          const input = inputs(list, { deferredQuery, dictionaryFilter });
+          expect(ids(computeResults(input))).toEqual(ids(referenceResults(input)));
+        }
       }
     }
   });

@@ -272,8 +272,8 @@ export interface SearchIndex {
   texts: FoldedTexts | undefined;
   /** The building of `texts`, once begun and until it ends. */
   textsWork: PendingWork | undefined;
-  /** First and one past the last position of each dictionary's entries. */
-  spans: Map<string, readonly [number, number]> | undefined;
+  /** First and one past the last position of each dictionary's entries, and how many there are. */
+  spans: Map<string, readonly [number, number, number]> | undefined;
   /** Position of each entry id. */
   positions: Map<string, number> | undefined;
   /** Positions of all entries by headword collation, ties in data order. */
@@ -431,16 +431,30 @@ export function* preparation(index: SearchIndex, collation = true): PendingWork 
 
 /** First and one past the last position of a dictionary's entries; [0, 0] when it has none. */
 export function dictionarySpan(index: SearchIndex, id: string): readonly [number, number] {
+  const span = spansOf(index).get(id);
+  return span === undefined ? [0, 0] : [span[0], span[1]];
+}
+
+/** Whether the span of a dictionary holds its entries alone, as the joined list of the page does. */
+export function spanIsWhole(index: SearchIndex, id: string): boolean {
+  const span = spansOf(index).get(id);
+  return span === undefined || span[2] === span[1] - span[0];
+}
+
+function spansOf(index: SearchIndex): Map<string, readonly [number, number, number]> {
   if (index.spans === undefined) {
-    const spans = new Map<string, [number, number]>();
+    const spans = new Map<string, [number, number, number]>();
     index.entries.forEach((entry, i) => {
       const span = spans.get(entry.sourceId);
-      if (span === undefined) spans.set(entry.sourceId, [i, i + 1]);
-      else span[1] = i + 1;
+      if (span === undefined) spans.set(entry.sourceId, [i, i + 1, 1]);
+      else {
+        span[1] = i + 1;
+        span[2]++;
+      }
     });
     index.spans = spans;
   }
-  return index.spans.get(id) ?? [0, 0];
+  return index.spans;
 }
 
 /** The position of the entry with this id, if any. */

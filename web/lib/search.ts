@@ -18,6 +18,7 @@ import {
   positionOfId,
   preparation,
   searchIndex,
+  spanIsWhole,
   type SearchIndex,
 } from "./search-index";
 import type { DictionaryEntry } from "./sources";
@@ -166,9 +167,11 @@ function markValues(index: SearchIndex, key: LanguageKey | null, encoded: string
     let rank: MatchRank = NO_MATCH;
     const last = valueFrom[i + 1];
     const close = starts[i + 1];
-    // The first occurrence of the query at or after the value looked at; the
-    // entry holds one (a hit, or a set bit), so the search stays in its part.
-    let occurrence = hit >= 0 ? hit : text.indexOf(encoded, starts[i]);
+    // The first occurrence of the query at or after the value looked at,
+    // searched for only when one language's values count: with every
+    // language, holding the query at all (a hit, or a set bit) is enough.
+    // -2: not searched yet; -1: none further.
+    let occurrence = hit >= 0 ? hit : -2;
     for (let v = valueFrom[i]; v < last; v++) {
       const start = valueStarts[v];
       if (wanted >= 0 && valueKeys[v] !== wanted) continue;
@@ -179,7 +182,7 @@ function markValues(index: SearchIndex, key: LanguageKey | null, encoded: string
       } else if (rank > 4) {
         if (wanted < 0) rank = 4;
         else {
-          if (occurrence < start && occurrence >= 0) occurrence = text.indexOf(encoded, start);
+          if (occurrence !== -1 && occurrence < start) occurrence = text.indexOf(encoded, start);
           if (occurrence >= 0 && occurrence + length <= end) rank = 4;
         }
       }
@@ -286,6 +289,10 @@ export function searchResults(input: SearchInputs): ResultList {
   const every = dictionaryFilter === "all";
   const span = every ? ([0, entries.length] as const) : dictionarySpan(index, dictionaryFilter);
   if (query === "") {
+    if (spanIsWhole(index, dictionaryFilter)) {
+      const [first, end] = span;
+      return { count: end - first, take: (n) => entries.slice(first, Math.min(end, first + n)) };
+    }
     const results: DictionaryEntry[] = [];
     for (let i = span[0]; i < span[1]; i++) if (entries[i].sourceId === dictionaryFilter) results.push(entries[i]);
     return listOf(results);
