@@ -13,6 +13,7 @@ import {
   type SearchInputs,
 } from "@/lib/search";
 import { compareHeadwords } from "@/lib/collation";
+import { indexRequest } from "@/lib/index-request";
 import { collatedOrder, preparation, searchIndex } from "@/lib/search-index";
 import { buildEntry, DICTIONARY_SOURCES, type DictionaryEntry, type DictionaryId } from "@/lib/sources";
 import { stubDefaultLowerCaseLocale } from "./locale-stub";
@@ -325,15 +326,20 @@ describe("computeResults agrees with the plain rules", () => {
     // Some lists must be long enough to take the packed sort.
     expect(Math.max(...queries.map((q) => referenceResults(inputs(entries, { deferredQuery: q })).length))).toBeGreaterThan(2000);
     // A list this long is searched with what its preparation has made so far:
-    // nothing (every entry compared, the first results picked by headword),
-    // the headword order and joined values alone, or everything.
+    // nothing (every entry compared, the first results picked by headword;
+    // some headwords maybe folded already), the headword order and joined
+    // values alone, or everything.
     const unprepared = entries.slice();
     const halfway = entries.slice();
     const texts = preparation(searchIndex(halfway), false);
     while (!texts.next().done);
+    // Part of the headwords folded on their way to the worker.
+    const handing = entries.slice();
+    const folded = (searchIndex(handing).foldedHeadwords = new Array<string>(handing.length));
+    indexRequest(handing, 1000, 4000, "en-US", folded);
     prepareSearch(entries);
     expect([searchIndex(unprepared).texts, searchIndex(halfway).collated]).toEqual([undefined, undefined]);
-    for (const list of [unprepared, halfway, entries]) {
+    for (const list of [unprepared, handing, halfway, entries]) {
       for (const deferredQuery of queries) {
         for (const searchLanguage of languages) {
           const cases: Partial<SearchInputs>[] = [

@@ -27,12 +27,17 @@ export interface IndexRequest {
 }
 
 /** One piece of entries, positions `from` up to `to`, as the worker takes it. */
-export function indexRequest(entries: readonly DictionaryEntry[], from: number, to: number, locale: string): IndexRequest {
+export function indexRequest(
+  entries: readonly DictionaryEntry[], from: number, to: number, locale: string, foldedHeadwords?: string[],
+): IndexRequest {
   const texts: string[] = [];
   const layout = new Uint8Array((to - from) * KEYS.length);
   for (let i = from; i < to; i++) {
     const entry = entries[i];
-    texts.push(entry.headword, foldText(entry.headword));
+    const folded = foldText(entry.headword);
+    // Kept for the queries that come before the worker's answer.
+    if (foldedHeadwords !== undefined) foldedHeadwords[i] = folded;
+    texts.push(entry.headword, folded);
     for (let k = 0; k < KEYS.length; k++) {
       const list = entry.fields[KEYS[k]];
       if (list === undefined) continue;

@@ -30,9 +30,15 @@ export interface IndexReceiver {
 
 /**
  * Starts the worker over `entries`; the receiver hears of the texts, then of
- * the collation order, or of a failure. Returns a function that stops it.
+ * the collation order, or of a failure. The headwords folded on the way are
+ * left in `foldedHeadwords`, by position. Returns a function that stops it.
  */
-export function indexInWorker(entries: readonly DictionaryEntry[], schedule: (run: () => void) => void, receiver: IndexReceiver): () => void {
+export function indexInWorker(
+  entries: readonly DictionaryEntry[],
+  schedule: (run: () => void) => void,
+  receiver: IndexReceiver,
+  foldedHeadwords?: string[],
+): () => void {
   const count = entries.length;
   let worker: Worker;
   try {
@@ -65,7 +71,7 @@ export function indexInWorker(entries: readonly DictionaryEntry[], schedule: (ru
   const send = (from: number) => {
     if (stopped) return;
     const to = Math.min(count, from + ENTRIES_PER_MESSAGE);
-    const request = indexRequest(entries, from, to, locale);
+    const request = indexRequest(entries, from, to, locale, foldedHeadwords);
     worker.postMessage(request, [request.lengths.buffer, request.layout.buffer]);
     if (to < count) schedule(() => send(to));
   };

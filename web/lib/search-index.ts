@@ -280,6 +280,11 @@ export interface SearchIndex {
   collated: Int32Array | undefined;
   /** The building of `collated`, once begun and until it ends. */
   collationWork: PendingWork | undefined;
+  /**
+   * Headwords already folded while `texts` is made elsewhere, by position
+   * (missing where not yet folded), for the queries that come before it.
+   */
+  foldedHeadwords: string[] | undefined;
 }
 
 /**
@@ -399,6 +404,7 @@ export function searchIndex(entries: readonly DictionaryEntry[]): SearchIndex {
       positions: undefined,
       collated: undefined,
       collationWork: undefined,
+      foldedHeadwords: undefined,
     };
     indexes.set(entries, index);
   }

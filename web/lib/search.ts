@@ -19,6 +19,7 @@ import {
   preparation,
   searchIndex,
   spanIsWhole,
+  type FoldedTexts,
   type SearchIndex,
 } from "./search-index";
 import type { DictionaryEntry } from "./sources";
@@ -236,7 +237,8 @@ function directRanks(index: SearchIndex, key: LanguageKey | null | undefined, qu
   const { entries } = index;
   const ranks = new Uint8Array(entries.length);
   ranks.fill(NO_MATCH);
-  for (let i = span[0]; i < span[1]; i++) ranks[i] = rankOf(foldText(entries[i].headword), entries[i], key, query);
+  const folded = index.foldedHeadwords ?? [];
+  for (let i = span[0]; i < span[1]; i++) ranks[i] = rankOf(folded[i] ?? foldText(entries[i].headword), entries[i], key, query);
   return ranks;
 }
 
@@ -461,16 +463,19 @@ export function prepareSearchInSlices(
     if (stopped) return;
     markMoment("search-prepare-start");
     if (!offThread) return slice();
-    stopWorker = indexInWorker(entries, schedule, {
-      onTexts: (texts) => {
+    index.foldedHeadwords ??= new Array<string>(entries.length);
+    const received = {
+      onTexts: (texts: FoldedTexts) => {
         index.texts ??= texts;
+        index.foldedHeadwords = undefined;
       },
-      onCollated: (order) => {
+      onCollated: (order: Int32Array) => {
         index.collated ??= order;
         finish();
       },
       onFailure: () => schedule(slice),
-    });
+    };
+    stopWorker = indexInWorker(entries, schedule, received, index.foldedHeadwords);
   });
   return () => {
     stopped = true;
