@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils-mingw-w64-x86-64 brotli librsvg2-bin
   nodejs npm python3 binutils chromium xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver libx11-6
+  libjavascriptcoregtk-4.0-bin
   fonts-noto-core fonts-noto-ui-core
   desktop-file-utils appstream dpkg-dev
 )

@@ -3,7 +3,8 @@
 import { foldText } from "../../web/lib/fold";
 import type { LanguageOptionId } from "../../web/lib/options";
 import { LANGUAGE_KEYS } from "../../web/lib/search-fields";
-import { computeResults, prepareSearch, type SearchInputs } from "../../web/lib/search";
+import { computeResults, prepareSearch, RESULT_PAGE_SIZE, searchResults, type SearchInputs } from "../../web/lib/search";
+import { preparation, searchIndex } from "../../web/lib/search-index";
 import type { DictionaryEntry } from "../../web/lib/sources";
 import { median, normaliseAll, parseAll, readTexts, time } from "./data";
 
@@ -69,23 +70,39 @@ for (const [word, language] of [[latinWord, "english"], [myanmarWord, "sgaw"]] a
 }
 cases.push(["'zzzzzz' no match, all", { deferredQuery: "zzzzzz" }]);
 
-// What the first query makes once: folded headwords and joined values, then
-// the collation places that the first long result list needs.
-const foldedOnce = time(() => computeResults(inputs({ deferredQuery: "zzzzzz" })));
+// A copy that is never prepared: what a query costs while the preparation
+// has not yet made the index (every entry compared directly).
+const unprepared = entries.slice();
+// What the preparation makes once: the headword order and joined values,
+// then the collation order (on the page made in a worker).
+const foldedOnce = time(() => {
+  const work = preparation(searchIndex(entries), false);
+  while (!work.next().done);
+});
 const collatedOnce = time(() => prepareSearch(entries));
 console.log(`${entries.length} entries; ${runs} runs per case`);
-console.log(`once: index of folded texts ${foldedOnce.toFixed(1)} ms, collation places ${collatedOnce.toFixed(1)} ms`);
-// Each search language's own joined values are made the first time it is searched.
+console.log(`once: headword order and joined values ${foldedOnce.toFixed(1)} ms, collation order ${collatedOnce.toFixed(1)} ms`);
 const perLanguage = LANGUAGE_KEYS.map(
   (searchLanguage) => `${searchLanguage} ${time(() => computeResults(inputs({ deferredQuery: "zzzzzz", searchLanguage }))).toFixed(1)} ms`,
 );
-console.log(`once per language, its first query: ${perLanguage.join(", ")}`);
-console.log("case".padEnd(44) + "results".padStart(9) + "median ms".padStart(11) + "max ms".padStart(9));
+console.log(`first query per language: ${perLanguage.join(", ")}`);
+// "unprepared": the first page of the same case before the preparation.
+// "whole list": computeResults, every result in order; "first page": what a
+// keystroke costs the screen, the count and the first RESULT_PAGE_SIZE results.
+console.log(
+  "case".padEnd(44) + "results".padStart(9) + "whole list median".padStart(19) + "max".padStart(8) + "first page median".padStart(19) + "max".padStart(8) + "unprepared".padStart(12) + "max".padStart(8),
+);
+const sample = (run: () => unknown) => {
+  run();
+  const samples: number[] = [];
+  for (let k = 0; k < runs; k++) samples.push(time(run));
+  return median(samples).toFixed(2).padStart(19) + Math.max(...samples).toFixed(2).padStart(8);
+};
 for (const [name, over] of cases) {
   const input = inputs(over);
   let count = 0;
-  computeResults(input);
-  const samples: number[] = [];
-  for (let run = 0; run < runs; run++) samples.push(time(() => (count = computeResults(input).length)));
-  console.log(name.padEnd(44) + String(count).padStart(9) + median(samples).toFixed(2).padStart(11) + Math.max(...samples).toFixed(2).padStart(9));
+  const whole = sample(() => (count = computeResults(input).length));
+  const page = sample(() => searchResults(input).take(RESULT_PAGE_SIZE));
+  const early = sample(() => searchResults({ ...input, entries: unprepared }).take(RESULT_PAGE_SIZE)).slice(7);
+  console.log(name.padEnd(44) + String(count).padStart(9) + whole + page + early);
 }

@@ -203,7 +203,10 @@ input.dispatchEvent(new Event('input', {bubbles: true}));""", text)
 
     def select_entry(self, wanted):
         """Clicks the listed result cards in turn until the definition pane shows
-        every selector wanted."""
+        every selector wanted, once the whole first page of cards is in the list
+        (a new list renders its first cards first and the rest a frame later)."""
+        self.wait("return document.querySelectorAll('.result-card').length >= "
+                  "Math.min(250, Number((document.querySelector('.result-total')?.textContent ?? '').replace(/\\D/g, '')))")
         index = self.session.async_script("""
 const [wanted, done] = [arguments[0], arguments[arguments.length - 1]];
 (async () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { BYTE_SET_WORDS, encodeText, entryAt, foldedTexts, joinedValues, searchIndex } from "@/lib/search-index";
+import { BYTE_SET_WORDS, encodeText, entryAt, foldedTexts, headwordKey, joinedValues, keyRange, KEYS, searchIndex } from "@/lib/search-index";
 import { buildEntry, DICTIONARY_SOURCES } from "@/lib/sources";
 
 describe("encodeText", () => {
@@ -42,12 +42,13 @@ describe("the joined values", () => {
     const index = searchIndex([water, cafe]);
     const texts = foldedTexts(index);
     expect(texts.plainPositions).toEqual([1]);
-    expect(texts.folded).toEqual(["water", "caf\u00E9"]);
-    const all = joinedValues(index, "all");
+    const all = joinedValues(index);
     expect(all.text).toBe("\u0000water\u0000n\u0000\u0091\u00B6\u0000");
     expect([...all.starts]).toEqual([0, all.text.length, all.text.length]);
     expect([...all.valueStarts]).toEqual([1, 7, 9]);
     expect([...all.valueFrom]).toEqual([0, 3, 3]);
+    // The two English values, then the East Pwo one.
+    expect([...all.valueKeys].map((k) => KEYS[k])).toEqual(["english", "english", "eastPwo"]);
     const holds = (entry: number, char: string) => {
       const byte = char.charCodeAt(0);
       return (all.byteSets[entry * BYTE_SET_WORDS + (byte >>> 5)] & (1 << (byte & 31))) !== 0;
@@ -55,8 +56,19 @@ describe("the joined values", () => {
     expect(["w", "n", "\u0091", "\u00B6", "\u0000"].map((c) => holds(0, c))).toEqual([true, true, true, true, true]);
     expect(["x", "\u0092", "c"].map((c) => holds(0, c))).toEqual([false, false, false]);
     expect(holds(1, "c")).toBe(false);
-    const eastPwo = joinedValues(index, "eastPwo");
-    expect(eastPwo.text).toBe("\u0000\u0091\u00B6\u0000");
-    expect(joinedValues(index, "burmese").text).toBe("");
+  });
+});
+
+describe("the headword order", () => {
+  it("orders entries by the first two units of their folded headwords, equal keys in data order", () => {
+    const words = ["Beta", "alpha", "b", "", "al", "ALPS", "\u1011\u1036"];
+    const entries = words.map((word, i) => buildEntry(DICTIONARY_SOURCES[6], { word, meaning: "x" }, i));
+    const { order, keys } = foldedTexts(searchIndex(entries)).headwords;
+    // An empty headword reads "Untitled".
+    expect([...order].map((i) => entries[i].headword)).toEqual(["alpha", "al", "ALPS", "b", "Beta", "Untitled", "\u1011\u1036"]);
+    expect([...keys]).toEqual([...keys].sort((a, b) => a - b));
+    expect(keyRange(keys, headwordKey("al"), headwordKey("al"))).toEqual([0, 3]);
+    expect(keyRange(keys, headwordKey("b"), headwordKey("b") + 0xffff)).toEqual([3, 5]);
+    expect(keyRange(keys, headwordKey("zz"), headwordKey("zz"))).toEqual([6, 6]);
   });
 });

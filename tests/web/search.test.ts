@@ -5,12 +5,16 @@ import {
   computeResults,
   growVisibleCount,
   matchRank,
+  prepareSearch,
   prepareSearchInSlices,
   resetVisibleCount,
   RESULT_PAGE_SIZE,
+  searchResults,
   type SearchInputs,
 } from "@/lib/search";
-import { collationOf, compareHeadwords, searchIndex } from "@/lib/search-index";
+import { compareHeadwords } from "@/lib/collation";
+import { indexRequest } from "@/lib/index-request";
+import { collatedOrder, preparation, searchIndex } from "@/lib/search-index";
 import { buildEntry, DICTIONARY_SOURCES, type DictionaryEntry, type DictionaryId } from "@/lib/sources";
 import { stubDefaultLowerCaseLocale } from "./locale-stub";
 import { referenceRank, referenceResults } from "./search-reference";
@@ -273,18 +277,69 @@ function queriesFor(entries: readonly DictionaryEntry[], seed: number, count: nu
   return [...queries];
 }
 
+describe("computeResults where the index could go wrong", () => {
+  // Ties of rank and headword across and within dictionaries, a text-less
+  // headword, combining marks on their own, Myanmar and Latin mixed.
+  const entries = [
+    ...entriesOf("english-sgaw", [
+      { word: "tie", meaning: "\u1011\u1036" },
+      { word: "Tie", meaning: "tie" },
+      { word: "", meaning: "untitled thing" },
+      { word: "\u1011\u1036\u1037", meaning: "\u1037" },
+      { word: "tie", meaning: "x" },
+    ]),
+    ...entriesOf("medical", [{ word: "tie", meaning: "tie" }, { meaning: "\u0301 alone" }, { word: "tied", meaning: "a tie" }]),
+  ];
+  const recentIds = [entries[5].id, entries[0].id, entries[4].id, entries[1].id];
+  const cases: [string, Partial<SearchInputs>][] = [
+    ["ties of rank and headword", { deferredQuery: "tie" }],
+    ["ties in the recent view", { deferredQuery: "tie", viewMode: "recent", recentIds }],
+    ["ties in one dictionary", { deferredQuery: "ti", dictionaryFilter: "medical" }],
+    ["a query of one combining mark", { deferredQuery: "\u0301" }],
+    ["a Myanmar mark by itself", { deferredQuery: "\u1037" }],
+    ["a query longer than any value", { deferredQuery: "tie".repeat(40) }],
+    ["the text-less headword", { deferredQuery: "untitled" }],
+    ["the beginning of Untitled", { deferredQuery: "unt", searchLanguage: "sgaw" }],
+  ];
+  it.each(cases)("%s", (_name, over) => {
+    for (const list of [entries.slice(), entries.slice().reverse()]) {
+      const input = inputs(list, over);
+      const expected = ids(referenceResults(input));
+      expect(ids(computeResults(input))).toEqual(expected);
+      // Read in pieces, as the screen grows the list, the same order.
+      const results = searchResults(input);
+      expect(results.count).toBe(expected.length);
+      expect(ids(results.take(2))).toEqual(expected.slice(0, 2));
+      expect(ids(results.take(expected.length + 5))).toEqual(expected);
+      expect(ids(results.take(1))).toEqual(expected.slice(0, 1));
+    }
+  });
+});
+
 describe("computeResults agrees with the plain rules", () => {
   const entries = fixture(6_000, 7);
   const queries = queriesFor(entries, 11, 30);
   const languages = LANGUAGE_OPTIONS.map((option) => option.id);
   const someIds = [...entries].filter((_, i) => i % 37 === 0).map((entry) => entry.id);
 
-  it("in every view, dictionary and language, with the direct sort and the packed one", () => {
+  it("in every view, dictionary and language, before, during and after the preparation", () => {
     // Some lists must be long enough to take the packed sort.
     expect(Math.max(...queries.map((q) => referenceResults(inputs(entries, { deferredQuery: q })).length))).toBeGreaterThan(2000);
-    // A fresh copy has no collation order yet, so small result lists take the
-    // direct sort; the second pass reuses the order built for large lists.
-    for (const list of [entries.slice(), entries]) {
+    // A list this long is searched with what its preparation has made so far:
+    // nothing (every entry compared, the first results picked by headword;
+    // some headwords maybe folded already), the headword order and joined
+    // values alone, or everything.
+    const unprepared = entries.slice();
+    const halfway = entries.slice();
+    const texts = preparation(searchIndex(halfway), false);
+    while (!texts.next().done);
+    // Part of the headwords folded on their way to the worker.
+    const handing = entries.slice();
+    const folded = (searchIndex(handing).foldedHeadwords = new Array<string>(handing.length));
+    indexRequest(handing, 1000, 4000, "en-US", folded);
+    prepareSearch(entries);
+    expect([searchIndex(unprepared).texts, searchIndex(halfway).collated]).toEqual([undefined, undefined]);
+    for (const list of [unprepared, handing, halfway, entries]) {
       for (const deferredQuery of queries) {
         for (const searchLanguage of languages) {
           const cases: Partial<SearchInputs>[] = [
@@ -295,20 +350,24 @@ describe("computeResults agrees with the plain rules", () => {
           ];
           for (const over of cases) {
             const input = inputs(list, { deferredQuery, searchLanguage, ...over });
-            expect(ids(computeResults(input))).toEqual(ids(referenceResults(input)));
+            const expected = ids(referenceResults(input));
+            expect(ids(computeResults(input))).toEqual(expected);
+            expect(ids(searchResults(input).take(RESULT_PAGE_SIZE))).toEqual(expected.slice(0, RESULT_PAGE_SIZE));
           }
         }
       }
     }
   });
 
-  it("with the dictionaries interleaved rather than one after another", () => {
+  it("with the dictionaries one after another and interleaved", () => {
     const next = random(3);
     const shuffled = entries.map((entry) => ({ entry, key: next() })).sort((a, b) => a.key - b.key).map(({ entry }) => entry);
-    for (const deferredQuery of queries.slice(0, 12)) {
+    for (const deferredQuery of ["", ...queries.slice(0, 12)]) {
       for (const dictionaryFilter of ["all", "east-pwo", "governance"] as DictionaryOptionId[]) {
-        const input = inputs(shuffled, { deferredQuery, dictionaryFilter });
-        expect(ids(computeResults(input))).toEqual(ids(referenceResults(input)));
+        for (const list of [shuffled, entries]) {
+          const input = inputs(list, { deferredQuery, dictionaryFilter });
+          expect(ids(computeResults(input))).toEqual(ids(referenceResults(input)));
+        }
       }
     }
   });
@@ -357,7 +416,7 @@ function reference(entries: readonly DictionaryEntry[], query: string): string[]
 describe("prepareSearchInSlices", () => {
   afterEach(() => vi.unstubAllGlobals());
 
-  it("spreads the preparation over many slices and leaves places that follow the collation", () => {
+  it("spreads the preparation over many slices and leaves an order that follows the collation", () => {
     const entries = manyEntries();
     const turns = manualTurns();
     prepareSearchInSlices(entries, turns.schedule, 0);
@@ -368,13 +427,14 @@ describe("prepareSearchInSlices", () => {
     }
     expect(slices).toBeGreaterThan(10);
     const index = searchIndex(entries);
-    expect(index.collation).toBeDefined();
-    const places = collationOf(index);
-    for (let i = 0; i < entries.length; i += 7) {
-      for (let j = 0; j < entries.length; j += 13) {
-        const order = Math.sign(compareHeadwords(entries[i].headword, entries[j].headword));
-        expect(Math.sign(places[i] - places[j])).toBe(order);
-      }
+    expect(index.collated).toBeDefined();
+    const order = [...collatedOrder(index)];
+    expect([...order].sort((a, b) => a - b)).toEqual(entries.map((_, i) => i));
+    // Each next entry follows the collation, and among equal headwords data order.
+    for (let j = 1; j < order.length; j++) {
+      const [a, b] = [order[j - 1], order[j]];
+      const compared = compareHeadwords(entries[a].headword, entries[b].headword);
+      expect(compared < 0 || (compared === 0 && a < b)).toBe(true);
     }
   });
 

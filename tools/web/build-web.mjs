@@ -3,7 +3,8 @@
 //   2. web/public/assets/ is assembled: generated data, then the font taken
 //      from its npm package, then everything under assets/ on top, so real
 //      data files placed in assets/ win over generated ones;
-//   3. the Next.js static export is built and copied to out/.
+//   3. the search's worker script is bundled into web/public/;
+//   4. the Next.js static export is built and copied to out/.
 //
 // Options, for the native build, which runs the generator as a step of its
 // own and this script only when one of its inputs changed:
@@ -49,6 +50,18 @@ for (const name of readdirSync(own)) {
   if (name === ".gitkeep") continue;
   cpSync(join(own, name), join(publicAssets, name), { recursive: true });
 }
+
+// The search's index worker is a script of its own, served beside the page:
+// the page's bundler does not bundle workers into a static export.
+run(join(root, "node_modules/.bin/esbuild"), [
+  join(root, "web/lib/index-worker.ts"),
+  "--bundle",
+  "--format=iife",
+  "--minify",
+  "--target=es2022",
+  "--log-level=warning",
+  `--outfile=${join(root, "web/public/index-worker.js")}`,
+]);
 
 run(join(root, "node_modules/.bin/next"), ["build", "web"]);
 

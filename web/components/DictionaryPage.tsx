@@ -1,6 +1,7 @@
 "use client";
 
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { useFirstCards } from "./useFirstCards";
 import { Icon } from "./Icon";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
@@ -28,9 +29,9 @@ import {
 import { dictionaryLabel } from "@/lib/screen-text";
 import {
   RESULT_PAGE_SIZE,
-  computeResults,
   growVisibleCount,
   prepareSearchInSlices,
+  searchResults,
   type ViewMode,
 } from "@/lib/search";
 import { selectionToSync } from "@/lib/selection";
@@ -74,11 +75,17 @@ export default function DictionaryPage() {
   // the end, a change of case) does not even defer a new search.
   const deferredQuery = useDeferredValue(foldText(searchQuery));
   const results = useMemo(
-    () => computeResults({ entries, dictionaryFilter, viewMode, savedIds, recentIds, searchLanguage, deferredQuery }),
+    () => searchResults({ entries, dictionaryFilter, viewMode, savedIds, recentIds, searchLanguage, deferredQuery }),
     [deferredQuery, dictionaryFilter, entries, searchLanguage, recentIds, savedIds, viewMode],
   );
-  const resultCount = results.length;
-  const visibleResults = useMemo(() => results.slice(0, visibleCount), [results, visibleCount]);
+  const resultCount = results.count;
+  const visibleResults = useMemo(() => results.take(visibleCount), [results, visibleCount]);
+  // syncSelection, in the render that makes the list: the selection passes
+  // to the first visible result (or to none) before anything is committed,
+  // so a new list and its selection are painted together.
+  const selectionNeeded = selectionToSync(visibleResults, selectedEntry);
+  if (selectionNeeded !== undefined) setSelectedEntry(selectionNeeded);
+  const shownResults = useFirstCards(visibleResults, deferredQuery, dictionaryFilter, searchLanguage, viewMode);
   const savedSet = useMemo(() => new Set(savedIds), [savedIds]);
   const filterLabel = dictionaryLabel(dictionaryFilter);
 
@@ -129,7 +136,9 @@ export default function DictionaryPage() {
   );
 
   // 3a. Once the first results are on screen, the search builds its index in
-  // short slices, so that neither that first list nor a keystroke waits for it.
+  // short slices (the collation order in a worker), so that neither that
+  // first list nor a keystroke waits for it: a query meanwhile is answered
+  // without it.
   const resultsShown = useRef(false);
   useEffect(() => {
     if (loading) return;
@@ -142,13 +151,6 @@ export default function DictionaryPage() {
       return prepareSearchInSlices(entries);
     });
   }, [loading, entries]);
-
-  // 4. syncSelection: after every render, keep the selection among the visible
-  // results. Queued as a microtask so the render that caused it stays as it was.
-  useEffect(function syncSelection() {
-    const next = selectionToSync(visibleResults, selectedEntry);
-    if (next !== undefined) queueMicrotask(() => setSelectedEntry(next));
-  });
 
   // 5. The load-more observer (and the list's scroll handler).
   const loadMore = useCallback(() => {
@@ -258,7 +260,8 @@ export default function DictionaryPage() {
             viewMode={viewMode}
             filterLabel={filterLabel}
             resultCount={resultCount}
-            visibleResults={visibleResults}
+            visibleResults={shownResults}
+            visibleCount={visibleResults.length}
             selectedId={selectedEntry?.id}
             savedIds={savedSet}
             listRef={listRef}

@@ -12,7 +12,10 @@ export interface ResultsPaneProps {
   viewMode: ViewMode;
   filterLabel: string;
   resultCount: number;
+  /** The visible results as far as they are rendered yet (the first cards come first). */
   visibleResults: readonly DictionaryEntry[];
+  /** How many results are visible in all. */
+  visibleCount: number;
   selectedId: string | undefined;
   savedIds: ReadonlySet<string>;
   listRef: RefObject<HTMLDivElement | null>;
@@ -71,9 +74,9 @@ export function ResultsPane(props: ResultsPaneProps) {
       </div>
       <div className="result-list" ref={props.listRef} onScroll={props.onListScroll}>
         {body}
-        {!loading && resultCount > visibleResults.length && (
+        {!loading && resultCount > props.visibleCount && (
           <p className="result-limit" ref={props.sentinelRef}>
-            {loadMoreText(visibleResults.length, resultCount)}
+            {loadMoreText(props.visibleCount, resultCount)}
           </p>
         )}
       </div>

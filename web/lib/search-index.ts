@@ -1,30 +1,35 @@
+import { collationWork, compareHeadwords, stableOrder } from "./collation";
 import { foldText } from "./fold";
 import { LANGUAGE_KEYS, type LanguageKey } from "./search-fields";
 import type { DictionaryEntry } from "./sources";
 
 /*
  * What the search keeps beside one entry list so that a keystroke over all
- * 127,398 entries stays within a frame. Nothing here changes a result; it
- * makes the same comparisons cheaper:
+ * 127,398 entries costs a fraction of a frame. Nothing here changes a
+ * result; it makes the same comparisons cheaper. All of it lives in typed
+ * arrays and one long one-byte text; no folded string is kept per entry.
  *
- * - Folded texts are also kept in a one-byte form. The web view's substring
+ * - Folded values are kept in a one-byte form. The web view's substring
  *   search is slow on Myanmar text (every character shares its high byte)
  *   and fast on one-byte strings. ASCII stays as it is and U+1000 to U+107F
- *   become U+0080 to U+00FF; the mapping is one-to-one, so equality,
- *   beginning and occurrence read the same in both forms. An entry whose
- *   values hold any other character (an accented letter, a Greek word, a
- *   U+0000) is "plain": it stays out of the one-byte texts and is compared
- *   in its real form. Headwords are always compared in their real form.
+ *   become U+0080 to U+00FF; the mapping is one-to-one and keeps the order
+ *   of code units, so equality, beginning and occurrence read the same in
+ *   both forms. An entry whose values hold any other character (an accented
+ *   letter, a Greek word, a U+0000) is "plain": it stays out of the one-byte
+ *   text and is compared in its real form.
  * - The one-byte values of all entries are joined into one long text, so
  *   that one substring search runs over every entry at once and only the
  *   entries where it stops are looked at. Each value is preceded by U+0000
  *   and the entry's last value also followed by it: within one entry's part,
  *   a query without U+0000 occurs right after one exactly where a value
- *   begins with it, and between two exactly where a value equals it.
- * - Headwords are folded once, with their first code units side by side, so
- *   that only headwords that can begin with the query are compared.
- * - Once a long result list needs it, every headword gets its place in the
- *   collation order, so that sorting compares integers.
+ *   begins with it, and between two exactly where a value equals it. Each
+ *   value's language is kept beside it, so one text serves every language.
+ * - The entries are ordered by the first two code units of their folded
+ *   headwords: the headwords that can equal or begin with a query lie in one
+ *   stretch of that order, found by halving, and only those are folded again.
+ * - Every entry has its place in one order of all entries by headword
+ *   collation, ties in data order, made once: a result list is read off it
+ *   rank by rank, with no sort on a keystroke.
  */
 
 export const SEPARATOR = 0;
@@ -121,13 +126,15 @@ class Offsets {
  * Many entries' one-byte values in one string. Entry i holds the part from
  * `starts[i]` to `starts[i + 1]` (empty for an entry left out): each value
  * after a separator, and one more separator at the end. Its values begin at
- * the offsets `valueStarts[valueFrom[i]]` up to `valueFrom[i + 1]`.
+ * the offsets `valueStarts[valueFrom[i]]` up to `valueFrom[i + 1]`, and value
+ * v comes from the list `KEYS[valueKeys[v]]`.
  */
 export interface JoinedText {
   readonly text: string;
   readonly starts: Int32Array;
   readonly valueStarts: Int32Array;
   readonly valueFrom: Int32Array;
+  readonly valueKeys: Uint8Array;
   /**
    * Which one-byte characters each entry's values hold: 256 bits, in words
    * `BYTE_SET_WORDS * i` onwards. A query of one character needs no search
@@ -141,6 +148,7 @@ export const BYTE_SET_WORDS = 8;
 class JoinedBuilder {
   private readonly bytes = new ByteText();
   private readonly valueStarts = new Offsets();
+  private readonly valueKeys = new Offsets();
   private readonly starts: Int32Array;
   private readonly valueFrom: Int32Array;
   private readonly byteSets: Uint32Array;
@@ -151,24 +159,28 @@ class JoinedBuilder {
     this.byteSets = new Uint32Array(count * BYTE_SET_WORDS);
   }
 
-  /** Adds entry i's values; adds nothing and returns false if one has no one-byte form. */
+  /** Adds entry i's values, list k under key k; adds nothing and returns false if one has no one-byte form. */
   add(i: number, lists: readonly (readonly string[] | undefined)[]): boolean {
     const start = this.bytes.length;
     const firstValue = this.valueStarts.length;
     let written = true;
-    for (const list of lists) {
+    for (let k = 0; k < lists.length && written; k++) {
+      const list = lists[k];
       if (list === undefined) continue;
-      for (const value of list) {
+      for (let v = 0; v < list.length; v++) {
         this.bytes.separator();
         this.valueStarts.push(this.bytes.length);
-        if (!this.bytes.text(value)) written = false;
-        if (!written) break;
+        this.valueKeys.push(k);
+        if (!this.bytes.text(list[v])) {
+          written = false;
+          break;
+        }
       }
-      if (!written) break;
     }
     if (!written) {
       this.bytes.length = start;
       this.valueStarts.length = firstValue;
+      this.valueKeys.length = firstValue;
     } else if (this.valueStarts.length > firstValue) {
       this.bytes.separator();
       this.bytes.markBytes(start, this.byteSets, i * BYTE_SET_WORDS);
@@ -184,6 +196,7 @@ class JoinedBuilder {
       starts: this.starts,
       valueStarts: this.valueStarts.toArray(),
       valueFrom: this.valueFrom,
+      valueKeys: Uint8Array.from(this.valueKeys.toArray()),
       byteSets: this.byteSets,
     };
   }
@@ -213,16 +226,42 @@ export function entryAt(starts: Int32Array, at: number, from = 0): number {
 // Bundlers turn imported bindings into property reads; loops read a local copy.
 export const KEYS: readonly LanguageKey[] = [...LANGUAGE_KEYS];
 
+/** The order of the entries by the first two code units of their folded headwords. */
+export interface HeadwordOrder {
+  /** Positions of the entries, by key, equal keys in data order. */
+  readonly order: Int32Array;
+  /** The key of each entry of `order`, increasing. */
+  readonly keys: Uint32Array;
+}
+
+/** The first two code units of a folded text as one number; a missing unit counts as 0. */
+export function headwordKey(folded: string): number {
+  const first = folded.length > 0 ? folded.charCodeAt(0) : 0;
+  const second = folded.length > 1 ? folded.charCodeAt(1) : 0;
+  return (first * 0x10000 + second) >>> 0;
+}
+
+/**
+ * The folded headwords in their one-byte form, one after another: entry i's
+ * from `starts[i]` to `starts[i + 1]`, empty where `plain[i]` is 1 (a
+ * headword without that form, folded again when needed).
+ */
+export interface JoinedHeadwords {
+  readonly text: string;
+  readonly starts: Int32Array;
+  readonly plain: Uint8Array;
+}
+
 /** The parts of the index that the first query needs, made together in one pass. */
 export interface FoldedTexts {
-  /** foldText of each headword. */
-  readonly folded: readonly string[];
+  readonly headwords: HeadwordOrder;
+  readonly heads: JoinedHeadwords;
+  /** The folded headwords of the plain entries, beside `plainPositions`. */
+  readonly plainHeadwords: readonly string[];
   /** 1 where the entry is compared in its real form. */
   readonly plain: Uint8Array;
   /** Positions of the plain entries, in order. */
   readonly plainPositions: readonly number[];
-  /** The first code unit of each folded headword, 0 for an empty one. */
-  readonly firstUnits: Uint16Array;
   /** Every one-byte value of each entry. */
   readonly allValues: JoinedText;
 }
@@ -233,16 +272,19 @@ export interface SearchIndex {
   texts: FoldedTexts | undefined;
   /** The building of `texts`, once begun and until it ends. */
   textsWork: PendingWork | undefined;
-  /** Joined one-byte values per language key; made when first searched. */
-  readonly values: Map<LanguageKey, JoinedText>;
-  /** First and one past the last position of each dictionary's entries. */
-  spans: Map<string, readonly [number, number]> | undefined;
+  /** First and one past the last position of each dictionary's entries, and how many there are. */
+  spans: Map<string, readonly [number, number, number]> | undefined;
   /** Position of each entry id. */
   positions: Map<string, number> | undefined;
-  collation: Int32Array | undefined;
-  collationSpan: number;
-  /** The building of `collation`, once begun and until it ends. */
+  /** Positions of all entries by headword collation, ties in data order. */
+  collated: Int32Array | undefined;
+  /** The building of `collated`, once begun and until it ends. */
   collationWork: PendingWork | undefined;
+  /**
+   * Headwords already folded while `texts` is made elsewhere, by position
+   * (missing where not yet folded), for the queries that come before it.
+   */
+  foldedHeadwords: string[] | undefined;
 }
 
 /**
@@ -257,27 +299,75 @@ export type PendingWork = Generator<void, void, void>;
 /** How many entries or comparisons go between two yields: a fraction of a millisecond each. */
 const ENTRIES_PER_PIECE = 512;
 
+/**
+ * Makes the folded texts of entries given one by one, in position order,
+ * each as its folded headword and its value lists in the order of KEYS. The
+ * same work on the page's thread or in a worker.
+ */
+export class TextsBuilder {
+  private readonly plain: Uint8Array;
+  private readonly plainPositions: number[] = [];
+  private readonly plainHeadwords: string[] = [];
+  private readonly keys: Uint32Array;
+  private readonly values: JoinedBuilder;
+  private readonly heads = new ByteText();
+  private readonly headStarts: Int32Array;
+  private readonly plainHeads: Uint8Array;
+
+  constructor(readonly count: number) {
+    this.plain = new Uint8Array(count);
+    this.keys = new Uint32Array(count);
+    this.values = new JoinedBuilder(count);
+    this.headStarts = new Int32Array(count + 1);
+    this.plainHeads = new Uint8Array(count);
+  }
+
+  add(i: number, folded: string, lists: readonly (readonly string[] | undefined)[]): void {
+    this.keys[i] = headwordKey(folded);
+    if (!this.heads.text(folded)) this.plainHeads[i] = 1;
+    this.headStarts[i + 1] = this.heads.length;
+    if (!this.values.add(i, lists)) {
+      this.plain[i] = 1;
+      this.plainPositions.push(i);
+      this.plainHeadwords.push(folded);
+    }
+  }
+
+  finish(): FoldedTexts {
+    const { count, keys } = this;
+    const allValues = this.values.finish();
+    const order = Int32Array.from(stableOrder(keys, 2 ** 32));
+    const sortedKeys = new Uint32Array(count);
+    for (let j = 0; j < count; j++) sortedKeys[j] = keys[order[j]];
+    return {
+      headwords: { order, keys: sortedKeys },
+      heads: { text: this.heads.toText(), starts: this.headStarts, plain: this.plainHeads },
+      plainHeadwords: this.plainHeadwords,
+      plain: this.plain,
+      plainPositions: this.plainPositions,
+      allValues,
+    };
+  }
+}
+
+/** An entry's value lists in the order of KEYS, into `lists`. */
+export function valueLists(entry: DictionaryEntry, lists: (readonly string[] | undefined)[]): void {
+  for (let k = 0; k < KEYS.length; k++) lists[k] = entry.fields[KEYS[k]];
+}
+
 function* buildTexts(index: SearchIndex): PendingWork {
   const { entries } = index;
   const count = entries.length;
-  const folded = new Array<string>(count);
-  const plain = new Uint8Array(count);
-  const plainPositions: number[] = [];
+  const builder = new TextsBuilder(count);
   const lists = new Array<readonly string[] | undefined>(KEYS.length);
-  const firstUnits = new Uint16Array(count);
-  const values = new JoinedBuilder(count);
   for (let i = 0; i < count; i++) {
     const entry = entries[i];
-    folded[i] = foldText(entry.headword);
-    firstUnits[i] = folded[i].length > 0 ? folded[i].charCodeAt(0) : 0;
-    for (let k = 0; k < KEYS.length; k++) lists[k] = entry.fields[KEYS[k]];
-    if (!values.add(i, lists)) {
-      plain[i] = 1;
-      plainPositions.push(i);
-    }
+    valueLists(entry, lists);
+    builder.add(i, foldText(entry.headword), lists);
     if (i % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
   }
-  index.texts = { folded, plain, plainPositions, firstUnits, allValues: values.finish() };
+  yield;
+  index.texts ??= builder.finish();
 }
 
 function runToEnd(work: PendingWork): void {
@@ -310,12 +400,11 @@ export function searchIndex(entries: readonly DictionaryEntry[]): SearchIndex {
       entries: entries.slice(),
       texts: undefined,
       textsWork: undefined,
-      values: new Map(),
       spans: undefined,
       positions: undefined,
-      collation: undefined,
-      collationSpan: 0,
+      collated: undefined,
       collationWork: undefined,
+      foldedHeadwords: undefined,
     };
     indexes.set(entries, index);
   }
@@ -327,30 +416,51 @@ export function foldedTexts(index: SearchIndex): FoldedTexts {
   return index.texts as FoldedTexts;
 }
 
+/** Whether everything that the search makes ahead of time is made. */
+export function isPrepared(index: SearchIndex): boolean {
+  return index.texts !== undefined && index.collated !== undefined;
+}
+
 /**
  * Everything the search makes ahead of its first query, as one piece of work
- * that yields between pieces: the folded headwords and joined values, then
- * the collation places. Parts that a query has meanwhile finished are skipped.
+ * that yields between pieces: the headword order and joined values, then
+ * the collation order (unless it is made elsewhere). Parts that are
+ * meanwhile finished are skipped.
  */
-export function* preparation(index: SearchIndex): PendingWork {
+export function* preparation(index: SearchIndex, collation = true): PendingWork {
   const texts = (index.textsWork ??= buildTexts(index));
   while (index.texts === undefined && !texts.next().done) yield;
-  const collation = (index.collationWork ??= buildCollation(index));
-  while (index.collation === undefined && !collation.next().done) yield;
+  if (!collation) return;
+  const collating = (index.collationWork ??= buildCollation(index));
+  while (index.collated === undefined && !collating.next().done) yield;
 }
 
 /** First and one past the last position of a dictionary's entries; [0, 0] when it has none. */
 export function dictionarySpan(index: SearchIndex, id: string): readonly [number, number] {
+  const span = spansOf(index).get(id);
+  return span === undefined ? [0, 0] : [span[0], span[1]];
+}
+
+/** Whether the span of a dictionary holds its entries alone, as the joined list of the page does. */
+export function spanIsWhole(index: SearchIndex, id: string): boolean {
+  const span = spansOf(index).get(id);
+  return span === undefined || span[2] === span[1] - span[0];
+}
+
+function spansOf(index: SearchIndex): Map<string, readonly [number, number, number]> {
   if (index.spans === undefined) {
-    const spans = new Map<string, [number, number]>();
+    const spans = new Map<string, [number, number, number]>();
     index.entries.forEach((entry, i) => {
       const span = spans.get(entry.sourceId);
-      if (span === undefined) spans.set(entry.sourceId, [i, i + 1]);
-      else span[1] = i + 1;
+      if (span === undefined) spans.set(entry.sourceId, [i, i + 1, 1]);
+      else {
+        span[1] = i + 1;
+        span[2]++;
+      }
     });
     index.spans = spans;
   }
-  return index.spans.get(id) ?? [0, 0];
+  return index.spans;
 }
 
 /** The position of the entry with this id, if any. */
@@ -364,100 +474,35 @@ export function positionOfId(index: SearchIndex, id: string): number | undefined
   return index.positions.get(id);
 }
 
-/** The joined one-byte values of one key, or of every key under "all". */
-export function joinedValues(index: SearchIndex, key: LanguageKey | "all"): JoinedText {
-  const texts = foldedTexts(index);
-  if (key === "all") return texts.allValues;
-  let joined = index.values.get(key);
-  if (joined === undefined) {
-    const { entries } = index;
-    const builder = new JoinedBuilder(entries.length);
-    const lists: (readonly string[] | undefined)[] = [undefined];
-    for (let i = 0; i < entries.length; i++) {
-      lists[0] = texts.plain[i] === 0 ? entries[i].fields[key] : undefined;
-      builder.add(i, lists);
+/** The joined one-byte values of every key. */
+export function joinedValues(index: SearchIndex): JoinedText {
+  return foldedTexts(index).allValues;
+}
+
+/** The stretch [from, to) of `keys` (increasing) that holds the keys from `low` up to `high`, both included. */
+export function keyRange(keys: Uint32Array, low: number, high: number): [number, number] {
+  const first = (bound: number, after: boolean) => {
+    let a = 0;
+    let b = keys.length;
+    while (a < b) {
+      const middle = (a + b) >> 1;
+      if (after ? keys[middle] <= bound : keys[middle] < bound) a = middle + 1;
+      else b = middle;
     }
-    joined = builder.finish();
-    index.values.set(key, joined);
-  }
-  return joined;
+    return a;
+  };
+  return [first(low, false), first(high, true)];
 }
 
-/**
- * The page's collation of headwords. localeCompare with no arguments is the
- * default locale's collator with default options, and the web view answers
- * it faster than a collator object for the many one-byte headwords.
- */
-export function compareHeadwords(a: string, b: string): number {
-  return a.localeCompare(b);
-}
+export { compareHeadwords };
 
-/** Each entry's place in the collation order of the headwords as stored; equal headwords share a place. */
-export function collationOf(index: SearchIndex): Int32Array {
-  if (index.collation === undefined) runToEnd((index.collationWork ??= buildCollation(index)));
-  return index.collation as Int32Array;
-}
-
-/** Headwords sorted in runs of this many, then merged: each run or stretch of merging is one piece. */
-const SORTED_RUN = 256;
-
-/**
- * `words` in collation order, by a merge sort that yields between pieces. The
- * sort need not be stable: the words are distinct, and words that the
- * collator holds equal end up side by side in any order, as with any sort.
- */
-function* sortWords(words: string[]): Generator<void, string[], void> {
-  const count = words.length;
-  for (let start = 0; start < count; start += SORTED_RUN) {
-    const run = words.slice(start, start + SORTED_RUN).sort(compareHeadwords);
-    for (let k = 0; k < run.length; k++) words[start + k] = run[k];
-    yield;
-  }
-  let from = words;
-  let to = new Array<string>(count);
-  for (let width = SORTED_RUN; width < count; width *= 2) {
-    for (let low = 0; low < count; low += 2 * width) {
-      const middle = Math.min(low + width, count);
-      const high = Math.min(low + 2 * width, count);
-      let a = low;
-      let b = middle;
-      let out = low;
-      while (a < middle && b < high) {
-        to[out++] = compareHeadwords(from[a], from[b]) <= 0 ? from[a++] : from[b++];
-        if (out % ENTRIES_PER_PIECE === 0) yield;
-      }
-      while (a < middle) to[out++] = from[a++];
-      while (b < high) to[out++] = from[b++];
-    }
-    [from, to] = [to, from];
-  }
-  return from;
+/** Positions of all entries by headword collation, ties in data order. */
+export function collatedOrder(index: SearchIndex): Int32Array {
+  if (index.collated === undefined) runToEnd((index.collationWork ??= buildCollation(index)));
+  return index.collated as Int32Array;
 }
 
 function* buildCollation(index: SearchIndex): PendingWork {
-  const { entries } = index;
-  const seen = new Set<string>();
-  const words: string[] = [];
-  for (let i = 0; i < entries.length; i++) {
-    const headword = entries[i].headword;
-    if (!seen.has(headword)) {
-      seen.add(headword);
-      words.push(headword);
-    }
-  }
-  yield;
-  const distinct = yield* sortWords(words);
-  const placeOf = new Map<string, number>();
-  let place = 0;
-  for (let d = 0; d < distinct.length; d++) {
-    // Headwords that the collator holds equal share a place, so their order
-    // is left to the stable tie-break, as a direct sort would leave it.
-    if (d > 0 && compareHeadwords(distinct[d - 1], distinct[d]) !== 0) place++;
-    placeOf.set(distinct[d], place);
-    if (d % ENTRIES_PER_PIECE === ENTRIES_PER_PIECE - 1) yield;
-  }
-  const collation = new Int32Array(entries.length);
-  for (let i = 0; i < entries.length; i++) collation[i] = placeOf.get(entries[i].headword) ?? 0;
-  index.collation = collation;
-  index.collationSpan = place + 1;
+  const order = yield* collationWork(index.entries.map((entry) => entry.headword));
+  index.collated ??= order;
 }

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeIntersectionObserver, cards, installBrowserFakes, manyWords, renderLoaded, selectedWord, stubData } from "./support";
 
@@ -95,7 +95,12 @@ describe("load more", () => {
     expect(selectedWord()).toBe("word000400");
     fireEvent.change(screen.getByLabelText("Search dictionary"), { target: { value: "word " } });
     await act(async () => {});
-    expect(cards()).toHaveLength(250);
+    // The selection follows in the same render as the list; the first cards
+    // come first, and the line below already counts the whole page.
+    expect(selectedWord()).toBe("word000000");
+    expect(cards().length).toBeGreaterThan(0);
+    expect(screen.getByText(/^Showing 250 of 600 matches/)).toBeTruthy();
+    await waitFor(() => expect(cards()).toHaveLength(250), { timeout: 5000 });
     expect(selectedWord()).toBe("word000000");
   });
 

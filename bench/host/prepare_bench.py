@@ -1,0 +1,167 @@
+"""The search's preparation in the real window: how much of the page's main
+thread it takes, its longest task, a keystroke that arrives while it runs,
+and whether the order of headwords that the worker makes is the one the
+page's own thread makes.
+
+Main-thread work is read twice. First as CPU time of the web process's main
+thread (from /proc, 10 ms ticks) between the moments the two marks are seen
+(polled every 20 ms), which a loaded machine does not inflate. Then with a
+probe started as soon as the page is there:
+a chain of message-channel callbacks (no timer clamping) noting every gap
+between two of them. Between the marks ostrel:search-prepare-start and
+ostrel:search-prepared, a gap above 1 ms counts as work of the page (its
+length less the probe's own 1 ms); the longest gap is its longest task. This
+is a benchmark, not a test: it asserts nothing.
+
+    python3 bench/host/prepare_bench.py [--runs N] [--no-worker]   (OSTREL_BUILD_DIR, default build/)
+
+--no-worker hides the web platform's Worker from the page before it prepares,
+so that the whole preparation runs on the main thread, for comparison.
+"""
+
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from realwindow import PROGRAM, Bench, descendants, load_average, median, process_name  # noqa: E402
+from breakdown_bench import KEY_RESULT, KEY_WATCH, MARK_SEEN, search_box, type_text  # noqa: E402
+
+PROBE = """
+const gaps = window.__gaps = [];
+const channel = new MessageChannel();
+let last = performance.now();
+channel.port1.onmessage = () => {
+  const now = performance.now();
+  if (now - last > 1) gaps.push([last, now]);
+  last = now;
+  if (!window.__probeStop) channel.port2.postMessage(0);
+};
+channel.port2.postMessage(0);
+"""
+
+BUSY = """
+window.__probeStop = true;
+const mark = (name) => performance.getEntriesByName(name, 'mark')[0]?.startTime;
+const from = mark('ostrel:search-prepare-start'), to = mark('ostrel:search-prepared');
+if (from === undefined || to === undefined) return null;
+let busy = 0, longest = 0, over16 = 0;
+for (const [a, b] of window.__gaps) {
+  if (b < from || a > to) continue;
+  const gap = Math.min(b, to) - Math.max(a, from);
+  busy += Math.max(0, gap - 1);
+  longest = Math.max(longest, gap);
+  if (gap > 16) over16++;
+}
+return { wall: to - from, busy, longest, over16 };
+"""
+
+# The worker's collation order against this thread's localeCompare, over the
+# texts of two data files: every string of each record.
+SAME_ORDER = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  const words = [];
+  for (const file of ['cenglishtoostrel.json', 'thesaurus.json']) {
+    const records = await (await fetch('/assets/' + file)).json();
+    for (const record of records) for (const value of Object.values(record)) if (typeof value === 'string') words.push(value.trim());
+  }
+  const count = words.length;
+  const worker = new Worker('/index-worker.js');
+  const answer = new Promise((resolve) => {
+    worker.onmessage = (event) => { if (event.data.collated) resolve(event.data.collated); };
+    worker.onerror = () => resolve(null);
+  });
+  const locale = new Intl.Collator().resolvedOptions().locale;
+  // Each word stands as an entry's headword and folded headword, with no values.
+  const lengths = Uint32Array.from(words.flatMap((word) => [word.length, word.length]));
+  worker.postMessage({ locale, count, from: 0, to: count, text: words.map((word) => word + word).join(''),
+                       lengths, layout: new Uint8Array(count * 5) });
+  const fromWorker = await answer;
+  worker.terminate();
+  if (fromWorker === null) return { count, identical: false, error: 'worker failed' };
+  const here = Array.from(words, (_, i) => i).sort((a, b) => words[a].localeCompare(words[b]) || a - b);
+  const mismatch = here.findIndex((p, j) => p !== fromWorker[j]);
+  return { count, locale, identical: mismatch < 0, mismatch };
+})().then(done, (error) => done({ error: String(error) }));
+"""
+
+
+def start(bench, no_worker, probe=True):
+    session = bench.session(PROGRAM)
+    if no_worker:
+        session.script("window.Worker = undefined;")
+    if probe:
+        session.script(PROBE)
+    return session
+
+
+def main_thread_cpu_ms(session):
+    """CPU time so far of the web process's main thread (its first task)."""
+    for pid in descendants(session.pid):
+        if process_name(pid) == "WebKitWebProcess":
+            with open(f"/proc/{pid}/task/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
+    return None
+
+
+def preparation_cpu_ms(bench, no_worker):
+    session = start(bench, no_worker, probe=False)
+    try:
+        session.async_script(MARK_SEEN, "ostrel:search-prepare-start", 120000)
+        before = main_thread_cpu_ms(session)
+        session.async_script(MARK_SEEN, "ostrel:search-prepared", 120000)
+        after = main_thread_cpu_ms(session)
+        return None if before is None or after is None else after - before
+    finally:
+        Bench.end(session)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--no-worker", action="store_true")
+    args = parser.parse_args()
+    print(f"load average at the start: {load_average()}")
+    bench = Bench()
+    cpu, quiet, typed, order = [], [], [], None
+    try:
+        for _ in range(args.runs):
+            cpu.append(preparation_cpu_ms(bench, args.no_worker))
+            # A start left alone, with the probe.
+            session = start(bench, args.no_worker)
+            session.async_script(MARK_SEEN, "ostrel:search-prepared", 120000)
+            quiet.append(session.script(BUSY))
+            if order is None and not args.no_worker:
+                order = session.async_script(SAME_ORDER)
+            Bench.end(session)
+            # A start where a key arrives as soon as the preparation begins.
+            session = start(bench, args.no_worker)
+            session.async_script(MARK_SEEN, "ostrel:search-prepare-start", 120000)
+            session.script(KEY_WATCH)
+            session.script("window.__bench.state = {};")
+            type_text(session, search_box(session), "s")
+            state = session.async_script(KEY_RESULT, 10000)
+            prepared = session.script("return performance.getEntriesByName('ostrel:search-prepared', 'mark').length > 0;")
+            if state.get("painted") is not None and state.get("key") is not None:
+                key = state["keyNow"] if abs(state["key"] - state["keyNow"]) > 60000 else state["key"]
+                typed.append((state["painted"] - key, prepared))
+            Bench.end(session)
+    finally:
+        bench.close()
+    print(f"runs: {args.runs}; load average at the end: {load_average()}")
+    print("preparation, CPU of the web process's main thread, ms: "
+          + ", ".join("n/a" if c is None else f"{c:.0f}" for c in cpu))
+    done = [q for q in quiet if q]
+    for name in ("wall", "busy", "longest"):
+        print(f"preparation {name:8} ms, median {median([q[name] for q in done]):8.1f}   all: "
+              + ", ".join(f"{q[name]:.1f}" for q in done))
+    print("preparation tasks over 16 ms: " + ", ".join(str(q["over16"]) for q in done))
+    print("key 's' during the preparation -> list painted, ms: "
+          + ", ".join(f"{ms:.1f}{' (preparation had ended)' if ended else ''}" for ms, ended in typed))
+    print(f"worker's collation order against this thread's: {order}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,35 @@
+import { startTransition, useEffect, useState } from "react";
+import { afterNextPaint } from "@/lib/after-paint";
+import type { DictionaryEntry } from "@/lib/sources";
+
+/** Cards rendered at once for a new list: more than a tall window shows. */
+export const FIRST_CARDS = 24;
+
+/**
+ * The visible results as far as they are rendered yet. A new search (query,
+ * dictionary, language or view) renders its first cards at once and the
+ * rest after that frame is painted, at a low priority, so the window shows
+ * the new list as soon as it can and the next keystroke never waits for the
+ * cards below the fold. Any other change (a page more, a saved or recent
+ * word) renders the whole visible list at once, so no card ever leaves.
+ */
+export function useFirstCards(
+  visibleResults: readonly DictionaryEntry[],
+  ...search: readonly string[]
+): readonly DictionaryEntry[] {
+  const key = search.join("\u0000");
+  const [state, setState] = useState({ key, all: true });
+  let all = state.all;
+  if (state.key !== key) {
+    all = visibleResults.length <= FIRST_CARDS;
+    setState({ key, all });
+  }
+  useEffect(() => {
+    if (all) return;
+    return afterNextPaint(() => {
+      startTransition(() => setState((current) => (current.key === key ? { key, all: true } : current)));
+      return () => {};
+    });
+  }, [all, key]);
+  return all ? visibleResults : visibleResults.slice(0, FIRST_CARDS);
+}
