@@ -6,6 +6,13 @@ import type { DictionaryEntry } from "@/lib/sources";
 export const FIRST_CARDS = 24;
 
 /**
+ * The longest the rest of a new list waits for the first cards' paint. A
+ * window that is hidden, covered or not yet mapped gives no frames at all, and
+ * the whole list must still arrive there.
+ */
+export const REST_OF_LIST_MS = 200;
+
+/**
  * The visible results as far as they are rendered yet. A new search (query,
  * dictionary, language or view) renders its first cards at once and the
  * rest after that frame is painted, at a low priority, so the window shows
@@ -26,10 +33,19 @@ export function useFirstCards(
   }
   useEffect(() => {
     if (all) return;
-    return afterNextPaint(() => {
+    const showAll = () => {
+      clearTimeout(timer);
       startTransition(() => setState((current) => (current.key === key ? { key, all: true } : current)));
+    };
+    const timer = setTimeout(showAll, REST_OF_LIST_MS);
+    const stopWaiting = afterNextPaint(() => {
+      showAll();
       return () => {};
     });
+    return () => {
+      clearTimeout(timer);
+      stopWaiting();
+    };
   }, [all, key]);
   return all ? visibleResults : visibleResults.slice(0, FIRST_CARDS);
 }
