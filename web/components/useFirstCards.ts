@@ -25,17 +25,14 @@ export function useFirstCards(
   ...search: readonly string[]
 ): readonly DictionaryEntry[] {
   const key = search.join("\u0000");
-  const [state, setState] = useState({ key, all: true });
-  let all = state.all;
-  if (state.key !== key) {
-    all = visibleResults.length <= FIRST_CARDS;
-    setState({ key, all });
-  }
+  // The search whose whole list has been rendered; a new search differs from it.
+  const [wholeKey, setWholeKey] = useState(key);
+  const all = wholeKey === key || visibleResults.length <= FIRST_CARDS;
   useEffect(() => {
     if (all) return;
     const showAll = () => {
       clearTimeout(timer);
-      startTransition(() => setState((current) => (current.key === key ? { key, all: true } : current)));
+      startTransition(() => setWholeKey(key));
     };
     const timer = setTimeout(showAll, REST_OF_LIST_MS);
     const stopWaiting = afterNextPaint(() => {
