@@ -83,6 +83,9 @@ tick();
 # Keystroke timing. The start is the key event's own timeStamp (keydown, or
 # beforeinput for a character typed without a key of its own); the end is the
 # frame after the first change of the list's DOM (its total or its cards).
+# With `steps` set, the style and layout of the changed list are forced as soon
+# as it changes, so that a keystroke parts into key -> list committed (search
+# and React's render and commit), style and layout, and the frame and paint.
 KEY_WATCH = """
 const bench = window.__bench = { state: null };
 const start = (event) => {
@@ -95,6 +98,10 @@ new MutationObserver(() => {
   const state = bench.state;
   if (!state || state.key === undefined || state.changed !== undefined) return;
   state.changed = performance.now();
+  if (state.steps) {
+    void document.querySelector('.result-list').getBoundingClientRect();
+    state.laidOut = performance.now();
+  }
   requestAnimationFrame(() => setTimeout(() => { state.painted = performance.now(); }, 0));
 }).observe(document.querySelector('.results-pane'), { subtree: true, childList: true, characterData: true });
 """
@@ -156,7 +163,7 @@ const changed = () => new Promise((resolve) => {
 # the list shows when 0. Timed like a keystroke: from the key event's
 # timeStamp to the frame after the change. The real list comes back after.
 FLOOR_ARM = """
-const wanted = arguments[0];
+const [wanted, steps] = arguments;
 const list = document.querySelector('.result-list');
 const real = [...list.querySelectorAll('.result-card')];
 const box = list.getBoundingClientRect();
@@ -165,7 +172,7 @@ const shows = real.filter((c) => {
   return r.bottom > box.top && r.top < box.bottom;
 }).length;
 const count = wanted || shows;
-const state = window.__floor = { count, shows };
+const state = window.__floor = { count, shows, steps };
 if (window.__bench) window.__bench.state = null;
 const onKey = (event) => {
   removeEventListener('keydown', onKey, true);
@@ -180,6 +187,11 @@ const onKey = (event) => {
     fresh.append(card);
   }
   list.replaceWith(fresh);
+  state.changed = performance.now();
+  if (state.steps) {
+    void fresh.getBoundingClientRect();
+    state.laidOut = performance.now();
+  }
   requestAnimationFrame(() => setTimeout(() => {
     state.painted = performance.now();
     fresh.replaceWith(list);
@@ -398,17 +410,36 @@ def clear_and_type(session, element, text):
     session.async_script(SETTLED, 300)
 
 
-def keystroke(session, element, query):
-    """ms from the last key's event to the frame after the list changed, or
-    None when the list did not change within 10 s."""
+def key_state(session, element, query, steps=False):
     chars = list(query)
     clear_and_type(session, element, "".join(chars[:-1]))
-    session.script("window.__bench.state = {};")
+    session.script("window.__bench.state = { steps: arguments[0] };", steps)
     type_text(session, element, chars[-1])
     state = session.async_script(KEY_RESULT, 10000)
     if state.get("painted") is None or state.get("key") is None:
         return None
-    return state["painted"] - page_time(state["key"], state["keyNow"])
+    state["key"] = page_time(state["key"], state["keyNow"])
+    return state
+
+
+def keystroke(session, element, query):
+    """ms from the last key's event to the frame after the list changed, or
+    None when the list did not change within 10 s."""
+    state = key_state(session, element, query)
+    return None if state is None else state["painted"] - state["key"]
+
+
+def parts(state):
+    """A keystroke or floor timed with steps: (to the list's change, style and
+    layout, frame and paint), ms."""
+    if state is None or state.get("laidOut") is None:
+        return None
+    return (state["changed"] - state["key"], state["laidOut"] - state["changed"],
+            state["painted"] - state["laidOut"])
+
+
+def keystroke_steps(session, element, query):
+    return parts(key_state(session, element, query, steps=True))
 
 
 def page_time(stamp, now):
@@ -421,16 +452,22 @@ def page_time(stamp, now):
 FLOOR_COUNTS = (1, 10, 30, 250)
 
 
-def paint_floor(session, element, count):
-    """ms from a key event to the frame after `count` plain cards (0: as many
-    as the list shows) replaced the list, and the number of cards drawn."""
-    armed = session.script(FLOOR_ARM, count)
+def floor_state(session, element, count, steps=False):
+    armed = session.script(FLOOR_ARM, count, steps)
     type_text(session, element, "x")
     state = session.async_script(FLOOR_RESULT, 10000)
     session.async_script(SETTLED, 150)
     if state.get("painted") is None or state.get("key") is None:
         return None, armed["count"]
-    return state["painted"] - page_time(state["key"], state["keyNow"]), armed["count"]
+    state["key"] = page_time(state["key"], state["keyNow"])
+    return state, armed["count"]
+
+
+def paint_floor(session, element, count):
+    """ms from a key event to the frame after `count` plain cards (0: as many
+    as the list shows) replaced the list, and the number of cards drawn."""
+    state, drawn = floor_state(session, element, count)
+    return (None if state is None else state["painted"] - state["key"]), drawn
 
 
 def measure_floor(session, element, repeats):
@@ -445,6 +482,7 @@ def measure_floor(session, element, repeats):
         found["shown" if count == 0 else count] = times
         if count == 0:
             found["shown_count"] = drawn
+    found["steps"] = [parts(floor_state(session, element, 0, steps=True)[0]) for _ in range(repeats)]
     return found
 
 
@@ -578,6 +616,8 @@ def measure_program(bench, trace, total, words, queries, bursts, repeats):
             figures["keys_first"] = {k: keystroke(session, element, q) for k, q in queries.items()}
         figures["keys"] = {k: [keystroke(session, element, q) for _ in range(repeats)]
                            for k, q in queries.items()}
+        figures["steps"] = {k: [keystroke_steps(session, element, q) for _ in range(repeats)]
+                            for k, q in queries.items()}
         figures["floor"] = measure_floor(session, element, repeats)
         if bursts is None:
             bursts = burst_words(session, element, words)
@@ -717,6 +757,22 @@ def print_keys(program, queries, floor):
               f"{fmt(max(values, default=None)):>8}{'':>8}{ratio(median(values), floor):>8}")
 
 
+def print_steps(program, queries):
+    print(f"\nsteps of a keystroke, ms (medians; the list's style and layout forced at its change)")
+    print(f"  {'':42}{'to list':>9}{'style+':>9}{'frame+':>9}")
+    print(f"  {'':42}{'change':>9}{'layout':>9}{'paint':>9}")
+
+    def line(label, runs):
+        runs = [p for p in runs if p is not None]
+        cells = "".join(f"{fmt(median(p[i] for p in runs)):>9}" for i in range(3))
+        print(f"  {label:42}{cells}")
+
+    line("paint floor, the cards the window shows", [p for r in program for p in r["floor"]["steps"]])
+    for (script, length), query in sorted(queries.items()):
+        line(f"{script}, {length} char. {query!r}", [p for r in program for p in r["steps"].get((script, length), [])])
+    print("  (to list change: the search, React's render and commit; for the floor, making the cards)")
+
+
 def print_bursts(program, bursts, floor):
     print(f"\nburst: six keys -> the word's list painted, ms after the last key"
           f"{'median':>8}{'max':>8}{'/floor':>8}{'spacing':>9}  box whole")
@@ -794,6 +850,7 @@ def main():
     print_requests(program, fetch)
     floor = print_floor(program)
     print_keys(program, queries, floor)
+    print_steps(program, queries)
     print_bursts(program, bursts, floor)
     print_memory(program, fetch, bare)
 
