@@ -606,7 +606,9 @@ def measure_program(bench, trace, total, words, queries, bursts, repeats):
 
         session.script(KEY_WATCH)
         element = search_box(session)
-        figures["key_after_load"] = keystroke(session, element, words["Latin"][0][0])
+        first = key_state(session, element, words["Latin"][0][0], steps=True)
+        figures["key_after_load"] = None if first is None else first["painted"] - first["key"]
+        figures["steps_after_load"] = parts(first)
         # The first keystroke of each query is kept apart: it may pay for the
         # first use of a search language.
         if queries is None:
@@ -768,6 +770,7 @@ def print_steps(program, queries):
         print(f"  {label:42}{cells}")
 
     line("paint floor, the cards the window shows", [p for r in program for p in r["floor"]["steps"]])
+    line("first keystroke after loading", [r["steps_after_load"] for r in program])
     for (script, length), query in sorted(queries.items()):
         line(f"{script}, {length} char. {query!r}", [p for r in program for p in r["steps"].get((script, length), [])])
     print("  (to list change: the search, React's render and commit; for the floor, making the cards)")
