@@ -14,8 +14,12 @@ ostrel:results-committed, ostrel:results-painted), the host's request trace
 (OSTREL_REQUEST_TRACE: path, received, looked up, first bytes, last bytes),
 the moment the total first reads the full record count and the next frame,
 keystroke to painted list for 1, 2, 3 and 6 characters of Latin and Myanmar
-script typed through WebDriver, and the RSS and PSS of every process after
-loading and after 200 searches. Prints medians and the ratio of each figure to
+script typed through WebDriver (the first keystroke after loading apart,
+and, in a start of its own, one that arrives while the search preparation
+still runs), the paint floor (the list replaced by plain-DOM cards of the
+same shape in the program's own window, measured from a key event like a
+keystroke), a burst (a six-letter word typed at 30 and at 100 ms per key),
+and the RSS and PSS of every process after loading and after 200 searches. Prints medians and the ratio of each figure to
 its floor from the same run; a mark or trace the build does not write is
 shown as n/a. This is a benchmark, not a test: it asserts nothing.
 
@@ -30,7 +34,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from realwindow import (FETCH_FLOOR, FLOOR, FLOOR_LOADED, PAINT, PROGRAM, ROOT, Bench,  # noqa: E402
+from realwindow import (FETCH_FLOOR, FLOOR, FLOOR_LOADED, PAINT, PROGRAM, ROOT, Bench, Keyboard,  # noqa: E402
                         load_average, median, memory, watch)
 
 # The program's nine data files, in the order its page asks for them.
@@ -80,6 +84,9 @@ tick();
 # Keystroke timing. The start is the key event's own timeStamp (keydown, or
 # beforeinput for a character typed without a key of its own); the end is the
 # frame after the first change of the list's DOM (its total or its cards).
+# With `steps` set, the style and layout of the changed list are forced as soon
+# as it changes, so that a keystroke parts into key -> list committed (search
+# and React's render and commit), style and layout, and the frame and paint.
 KEY_WATCH = """
 const bench = window.__bench = { state: null };
 const start = (event) => {
@@ -92,6 +99,10 @@ new MutationObserver(() => {
   const state = bench.state;
   if (!state || state.key === undefined || state.changed !== undefined) return;
   state.changed = performance.now();
+  if (state.steps) {
+    void document.querySelector('.result-list').getBoundingClientRect();
+    state.laidOut = performance.now();
+  }
   requestAnimationFrame(() => setTimeout(() => { state.painted = performance.now(); }, 0));
 }).observe(document.querySelector('.results-pane'), { subtree: true, childList: true, characterData: true });
 """
@@ -143,6 +154,103 @@ const changed = () => new Promise((resolve) => {
   }
   done(queries.length);
 })();
+"""
+
+
+# The paint floor. The next key press on the page is kept from the page (no
+# character, no search) and instead replaces the result list with `arguments[0]`
+# plain-DOM cards of the same shape (copies of the list's own cards, each
+# showing another card's texts, the first one selected), or with as many as
+# the list shows when 0. Timed like a keystroke: from the key event's
+# timeStamp to the frame after the change. The real list comes back after.
+FLOOR_ARM = """
+const [wanted, steps] = arguments;
+const list = document.querySelector('.result-list');
+const real = [...list.querySelectorAll('.result-card')];
+const box = list.getBoundingClientRect();
+const shows = real.filter((c) => {
+  const r = c.getBoundingClientRect();
+  return r.bottom > box.top && r.top < box.bottom;
+}).length;
+const count = wanted || shows;
+const state = window.__floor = { count, shows, steps };
+if (window.__bench) window.__bench.state = null;
+const onKey = (event) => {
+  removeEventListener('keydown', onKey, true);
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  state.key = event.timeStamp;
+  state.keyNow = performance.now();
+  const fresh = list.cloneNode(false);
+  for (let i = 0; i < count; i++) {
+    const card = real[(i + 1) % real.length].cloneNode(true);
+    card.className = i === 0 ? 'result-card selected' : 'result-card';
+    fresh.append(card);
+  }
+  list.replaceWith(fresh);
+  state.changed = performance.now();
+  if (state.steps) {
+    void fresh.getBoundingClientRect();
+    state.laidOut = performance.now();
+  }
+  requestAnimationFrame(() => setTimeout(() => {
+    state.painted = performance.now();
+    fresh.replaceWith(list);
+  }, 0));
+};
+addEventListener('keydown', onKey, true);
+return { count, shows };
+"""
+
+FLOOR_RESULT = """
+const done = arguments[arguments.length - 1];
+const limit = performance.now() + arguments[0];
+const tick = () => {
+  const state = window.__floor;
+  if (state.painted !== undefined || performance.now() > limit) done(state); else setTimeout(tick, 5);
+};
+tick();
+"""
+
+# A burst: when each key event was handled, and the frame after the list first
+# shows the whole word's list (its total and first headword, `arguments[0]`
+# and `arguments[1]`) once the last of `arguments[2]` keys has come.
+BURST_WATCH = """
+const [total, first, keys] = arguments;
+const state = window.__burst = { keysNow: [] };
+if (window.__bench) window.__bench.state = null;
+const onKey = () => state.keysNow.push(performance.now());
+addEventListener('keydown', onKey, true);
+const shown = () => state.keysNow.length >= keys &&
+  document.querySelector('.result-total')?.textContent === total &&
+  (document.querySelector('.result-card .result-word')?.textContent ?? '') === first;
+const pane = document.querySelector('.results-pane');
+const observer = new MutationObserver(() => {
+  if (state.changed !== undefined || !shown()) return;
+  state.changed = performance.now();
+  observer.disconnect();
+  removeEventListener('keydown', onKey, true);
+  requestAnimationFrame(() => setTimeout(() => { state.painted = performance.now(); }, 0));
+});
+observer.observe(pane, { subtree: true, childList: true, characterData: true });
+"""
+
+BURST_RESULT = """
+const done = arguments[arguments.length - 1];
+const limit = performance.now() + arguments[0];
+const tick = () => {
+  const state = window.__burst;
+  if (state.painted !== undefined || performance.now() > limit) {
+    state.box = document.querySelector(arguments[1]).value;
+    done(state);
+  } else setTimeout(tick, 5);
+};
+tick();
+"""
+
+LIST_NOW = """
+return [document.querySelector('.result-total')?.textContent ?? '',
+        document.querySelector('.result-card .result-word')?.textContent ?? ''];
 """
 
 
@@ -322,21 +430,162 @@ def clear_and_type(session, element, text):
     session.async_script(SETTLED, 300)
 
 
-def keystroke(session, element, query):
-    """ms from the last key's event to the frame after the list changed, or
-    None when the list did not change within 10 s."""
+def key_state(session, element, query, steps=False):
     chars = list(query)
     clear_and_type(session, element, "".join(chars[:-1]))
-    session.script("window.__bench.state = {};")
+    session.script("window.__bench.state = { steps: arguments[0] };", steps)
     type_text(session, element, chars[-1])
     state = session.async_script(KEY_RESULT, 10000)
     if state.get("painted") is None or state.get("key") is None:
         return None
-    key = state["key"]
-    # An engine that stamps events with the epoch rather than the page's clock.
-    if abs(key - state["keyNow"]) > 60000:
-        key = state["keyNow"]
-    return state["painted"] - key
+    state["key"] = page_time(state["key"], state["keyNow"])
+    return state
+
+
+def keystroke(session, element, query):
+    """ms from the last key's event to the frame after the list changed, or
+    None when the list did not change within 10 s."""
+    state = key_state(session, element, query)
+    return None if state is None else state["painted"] - state["key"]
+
+
+def parts(state):
+    """A keystroke or floor timed with steps: (to the list's change, style and
+    layout, frame and paint), ms."""
+    if state is None or state.get("laidOut") is None:
+        return None
+    return (state["changed"] - state["key"], state["laidOut"] - state["changed"],
+            state["painted"] - state["laidOut"])
+
+
+def keystroke_steps(session, element, query):
+    return parts(key_state(session, element, query, steps=True))
+
+
+def page_time(stamp, now):
+    """An event's timeStamp on the page's clock (some engines stamp events
+    with the epoch instead)."""
+    return now if abs(stamp - now) > 60000 else stamp
+
+
+# The plain-DOM card counts of the paint floor besides what the window shows.
+FLOOR_COUNTS = (1, 10, 30, 250)
+
+
+def floor_state(session, element, count, steps=False):
+    armed = session.script(FLOOR_ARM, count, steps)
+    type_text(session, element, "x")
+    state = session.async_script(FLOOR_RESULT, 10000)
+    session.async_script(SETTLED, 150)
+    if state.get("painted") is None or state.get("key") is None:
+        return None, armed["count"]
+    state["key"] = page_time(state["key"], state["keyNow"])
+    return state, armed["count"]
+
+
+def paint_floor(session, element, count):
+    """ms from a key event to the frame after `count` plain cards (0: as many
+    as the list shows) replaced the list, and the number of cards drawn."""
+    state, drawn = floor_state(session, element, count)
+    return (None if state is None else state["painted"] - state["key"]), drawn
+
+
+def measure_floor(session, element, repeats):
+    """The paint floor over the browse list of all entries."""
+    clear_and_type(session, element, "")
+    found = {}
+    for count in (0,) + FLOOR_COUNTS:
+        times = []
+        for _ in range(repeats):
+            elapsed, drawn = paint_floor(session, element, count)
+            times.append(elapsed)
+        found["shown" if count == 0 else count] = times
+        if count == 0:
+            found["shown_count"] = drawn
+    found["steps"] = [parts(floor_state(session, element, 0, steps=True)[0]) for _ in range(repeats)]
+    return found
+
+
+def press_keys(bench, session, element, text, interval_ms):
+    """Types `text` into `element` one key every `interval_ms`, as a keyboard
+    does: X key events into the focused window (the driver's own key actions
+    wait for each key to be handled, which would set the pace itself).
+    Returns the page-clock moments at which the keys were sent."""
+    session.call("POST", f"/element/{element}/click", {})
+    window = bench.display.windows(pid=session.pid)[0]
+    bench.display.run("xdotool", "windowfocus", "--sync", str(window), check=False)
+    origin = session.script("return performance.timeOrigin;")
+    keyboard = Keyboard(bench.display.name)
+    try:
+        return [at - origin for at in keyboard.type(text, interval_ms)]
+    finally:
+        keyboard.close()
+
+
+def burst_words(session, element, words):
+    """Six-letter Latin words whose list differs from their five-letter
+    prefix's, with that list (total text, first headword)."""
+    found = []
+    for word in words["Latin"]:
+        word = word[:6]
+        clear_and_type(session, element, word[:5])
+        before = session.script(LIST_NOW)
+        clear_and_type(session, element, word)
+        after = session.script(LIST_NOW)
+        if after != before and after[0].endswith(" results"):
+            found.append((word, after))
+        if len(found) == 2:
+            break
+    return found
+
+
+BURST_INTERVALS = (30, 100)
+
+
+def burst(bench, session, element, word, expected, interval_ms):
+    """ms from the last key of `word` typed at `interval_ms` (the moment it
+    was sent to the display) to the frame after its list, the mean time
+    between the key events as the page handled them, and whether the box
+    holds the whole word."""
+    clear_and_type(session, element, "")
+    session.script(BURST_WATCH, expected[0], expected[1], len(word))
+    sent = press_keys(bench, session, element, word, interval_ms)
+    state = session.async_script(BURST_RESULT, 10000, SEARCH_BOX)
+    keys = state["keysNow"]
+    spacing = (keys[-1] - keys[0]) / (len(keys) - 1) if len(keys) > 1 else None
+    after = None if state.get("painted") is None else state["painted"] - sent[-1]
+    return {"after": after, "spacing": spacing, "whole": state.get("box") == word, "box": state.get("box")}
+
+
+def measure_bursts(bench, session, element, chosen, repeats):
+    return {(word, interval): [burst(bench, session, element, word, expected, interval)
+                               for _ in range(repeats)]
+            for word, expected in chosen for interval in BURST_INTERVALS}
+
+
+def measure_during_preparation(bench, total, query):
+    """A start of its own: one key typed as soon as the full list is shown,
+    while the search preparation still runs; ms to the frame after the list
+    changed, and whether the preparation was still running at the key."""
+    session = bench.session(PROGRAM)
+    try:
+        watch(session, PAINT)
+        session.async_script(LIST_SHOWN, str(total))
+        session.script(KEY_WATCH)
+        element = search_box(session)
+        session.script("window.__bench.state = {};")
+        type_text(session, element, query)
+        state = session.async_script(KEY_RESULT, 30000)
+        session.async_script(MARK_SEEN, "ostrel:search-prepared", 30000)
+        prepared = session.script(
+            "return performance.getEntriesByName('ostrel:search-prepared', 'mark')[0]?.startTime ?? null;")
+        if state.get("key") is None:
+            return {"key": None, "running": None}
+        key = page_time(state["key"], state["keyNow"])
+        return {"key": None if state.get("painted") is None else state["painted"] - key,
+                "running": prepared is None or prepared > state["keyNow"]}
+    finally:
+        bench.end(session)
 
 
 def choose_queries(session, element, words):
@@ -362,7 +611,7 @@ def many_queries(words):
     return queries[:SEARCHES]
 
 
-def measure_program(bench, trace, total, words, queries, repeats):
+def measure_program(bench, trace, total, words, queries, bursts, repeats):
     trace.mark()
     session = bench.session(PROGRAM)
     try:
@@ -377,6 +626,9 @@ def measure_program(bench, trace, total, words, queries, repeats):
 
         session.script(KEY_WATCH)
         element = search_box(session)
+        first = key_state(session, element, words["Latin"][0][0], steps=True)
+        figures["key_after_load"] = None if first is None else first["painted"] - first["key"]
+        figures["steps_after_load"] = parts(first)
         # The first keystroke of each query is kept apart: it may pay for the
         # first use of a search language.
         if queries is None:
@@ -386,6 +638,12 @@ def measure_program(bench, trace, total, words, queries, repeats):
             figures["keys_first"] = {k: keystroke(session, element, q) for k, q in queries.items()}
         figures["keys"] = {k: [keystroke(session, element, q) for _ in range(repeats)]
                            for k, q in queries.items()}
+        figures["steps"] = {k: [keystroke_steps(session, element, q) for _ in range(repeats)]
+                            for k, q in queries.items()}
+        figures["floor"] = measure_floor(session, element, repeats)
+        if bursts is None:
+            bursts = burst_words(session, element, words)
+        figures["bursts"] = measure_bursts(bench, session, element, bursts, repeats)
 
         session.async_script(SEARCH_MANY, many_queries(words), SEARCH_BOX)
         time.sleep(1.0)
@@ -393,7 +651,7 @@ def measure_program(bench, trace, total, words, queries, repeats):
         # Whether what grew is garbage the engine has not collected yet, or held.
         time.sleep(5.0)
         figures["memory_searched_later"] = memory(session.pid)
-        return figures, queries
+        return figures, queries, bursts
     finally:
         bench.end(session)
 
@@ -497,10 +755,25 @@ def print_requests(program, fetch):
     row("  first list committed -> painted", med(program, "commit_to_paint"))
 
 
-def print_keys(program, queries):
+def print_floor(program):
+    """Prints the paint floor; returns its median for the cards the window shows."""
+    shown = median(r["floor"]["shown_count"] for r in program)
+    print(f"\npaint floor: key event -> plain-DOM cards painted, ms{'':2}{'median':>8}{'min':>8}{'max':>8}")
+    print("  (the list replaced by copies of its own cards, in the program's window)")
+    for count in ("shown",) + FLOOR_COUNTS:
+        times = [t for r in program for t in r["floor"][count] if t is not None]
+        label = (f"  as many as the window shows ({fmt(shown, 0)})" if count == "shown"
+                 else f"  {count} card{'s' if count > 1 else ''}")
+        print(f"{label:54}{fmt(median(times)):>8}{fmt(min(times, default=None)):>8}"
+              f"{fmt(max(times, default=None)):>8}")
+    return median(t for r in program for t in r["floor"]["shown"])
+
+
+def print_keys(program, queries, floor):
     print(f"\nkeystroke -> list painted, ms{'':15}{'median':>10}{'min':>10}{'max':>8}"
-          f"{'first':>8}   query")
-    print("  (first: the first keystroke of the query in a start, not in the median)")
+          f"{'first':>8}{'/floor':>8}   query")
+    print("  (first: the first keystroke of the query in a start, not in the median;"
+          " /floor: the median against the paint floor of the cards the window shows)")
     for (script, length), query in sorted(queries.items()):
         times = [t for r in program for t in r["keys"].get((script, length), []) if t is not None]
         lo = min(times) if times else None
@@ -508,7 +781,46 @@ def print_keys(program, queries):
         first = median(r["keys_first"].get((script, length)) for r in program)
         label = f"  {script}, {length} character{'s' if length > 1 else ''} (n={len(times)})"
         print(f"{label:44}{fmt(median(times)):>10}{fmt(lo):>10}{fmt(hi):>8}{fmt(first):>8}"
-              f"   {query!r}")
+              f"{ratio(median(times), floor):>8}   {query!r}")
+    after_load = [r["key_after_load"] for r in program]
+    during = [r["during_preparation"]["key"] for r in program]
+    running = sum(1 for r in program if r["during_preparation"]["running"])
+    for label, times in ((f"  first keystroke after loading (n={len(after_load)})", after_load),
+                         (f"  while the search preparation runs (n={len(during)}, {running} in it)", during)):
+        values = [t for t in times if t is not None]
+        print(f"{label:44}{fmt(median(values)):>10}{fmt(min(values, default=None)):>10}"
+              f"{fmt(max(values, default=None)):>8}{'':>8}{ratio(median(values), floor):>8}")
+
+
+def print_steps(program, queries):
+    print(f"\nsteps of a keystroke, ms (medians; the list's style and layout forced at its change)")
+    print(f"  {'':42}{'to list':>9}{'style+':>9}{'frame+':>9}")
+    print(f"  {'':42}{'change':>9}{'layout':>9}{'paint':>9}")
+
+    def line(label, runs):
+        runs = [p for p in runs if p is not None]
+        cells = "".join(f"{fmt(median(p[i] for p in runs)):>9}" for i in range(3))
+        print(f"  {label:42}{cells}")
+
+    line("paint floor, the cards the window shows", [p for r in program for p in r["floor"]["steps"]])
+    line("first keystroke after loading", [r["steps_after_load"] for r in program])
+    for (script, length), query in sorted(queries.items()):
+        line(f"{script}, {length} char. {query!r}", [p for r in program for p in r["steps"].get((script, length), [])])
+    print("  (to list change: the search, React's render and commit; for the floor, making the cards)")
+
+
+def print_bursts(program, bursts, floor):
+    print(f"\nburst: six keys -> the word's list painted, ms after the last key"
+          f"{'median':>8}{'max':>8}{'/floor':>8}{'spacing':>9}  box whole")
+    for word, _ in bursts or []:
+        for interval in BURST_INTERVALS:
+            got = [b for r in program for b in r["bursts"].get((word, interval), [])]
+            after = [b["after"] for b in got if b["after"] is not None]
+            whole = sum(1 for b in got if b["whole"])
+            label = f"  {word!r} at {interval} ms per key (n={len(got)})"
+            print(f"{label:66}{fmt(median(after)):>8}{fmt(max(after, default=None)):>8}"
+                  f"{ratio(median(after), floor):>8}{fmt(median(b['spacing'] for b in got)):>9}"
+                  f"  {whole} of {len(got)}")
 
 
 def print_memory(program, fetch, bare):
@@ -554,12 +866,14 @@ def main():
     print(f"load average at the start: {load_average()}")
     bench = Bench(OSTREL_REQUEST_TRACE=trace.path)
     program, fetch, bare = [], [], []
-    queries = None
+    queries = bursts = None
     try:
         for run in range(args.runs):
             bare.append(measure_bare(bench))
             fetch.append(measure_fetch_floor(bench, trace))
-            figures, queries = measure_program(bench, trace, total, words, queries, args.repeats)
+            figures, queries, bursts = measure_program(bench, trace, total, words, queries, bursts,
+                                                       args.repeats)
+            figures["during_preparation"] = measure_during_preparation(bench, total, words["Latin"][0][0])
             program.append(figures)
             print(f"run {run + 1} of {args.runs} done, load average {load_average()}",
                   file=sys.stderr)
@@ -573,7 +887,10 @@ def main():
         print("host request trace: none written (n/a)")
     print_start(program, fetch, bare)
     print_requests(program, fetch)
-    print_keys(program, queries)
+    floor = print_floor(program)
+    print_keys(program, queries, floor)
+    print_steps(program, queries)
+    print_bursts(program, bursts, floor)
     print_memory(program, fetch, bare)
 
 

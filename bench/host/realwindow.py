@@ -6,6 +6,8 @@ Times are wall-clock epoch milliseconds throughout, so that the page's clock
 start from /proc can be set against each other.
 """
 
+import ctypes
+import ctypes.util
 import os
 import statistics
 import sys
@@ -166,3 +168,48 @@ def median(values):
 def load_average():
     with open("/proc/loadavg") as f:
         return " ".join(f.read().split()[:3])
+
+
+class Keyboard:
+    """Key presses sent to the X display's focused window through the XTEST
+    extension, as a keyboard makes them; each press returns the epoch ms at
+    which it was handed to the server."""
+
+    def __init__(self, display_name):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.handle = self.x11.XOpenDisplay(display_name.encode())
+        if not self.handle:
+            raise RuntimeError("cannot open the display")
+
+    def type(self, letters, interval_ms):
+        """Presses and releases each lower-case letter, one every
+        `interval_ms`; returns the moments of the presses."""
+        pressed = []
+        next_at = time.monotonic()
+        for letter in letters:
+            code = self.x11.XKeysymToKeycode(self.handle, self.x11.XStringToKeysym(letter.encode()))
+            delay = next_at - time.monotonic()
+            if delay > 0:
+                time.sleep(delay)
+            pressed.append(time.time() * 1000.0)
+            self.xtst.XTestFakeKeyEvent(self.handle, code, 1, 0)
+            self.x11.XFlush(self.handle)
+            time.sleep(0.005)
+            self.xtst.XTestFakeKeyEvent(self.handle, code, 0, 0)
+            self.x11.XFlush(self.handle)
+            next_at += interval_ms / 1000.0
+        return pressed
+
+    def close(self):
+        self.x11.XCloseDisplay(self.handle)

@@ -95,6 +95,21 @@ def distance(a, b):
     return max(abs(x - y) for x, y in zip(a, b))
 
 
+def longest_inkless_run(shot, box, darkest=110):
+    """The most rows in a row of `box` (left, top, right, bottom) of a
+    screenshot without one pixel of dark ink (every channel below
+    `darkest`)."""
+    left, top, right, bottom = (int(v) for v in box)
+    best = run = 0
+    for y in range(top, bottom):
+        start = (y * shot.width + left) * 3
+        row = shot.rgb[start:start + (right - left) * 3]
+        inked = any(max(row[i:i + 3]) < darkest for i in range(0, len(row), 3))
+        run = 0 if inked else run + 1
+        best = max(best, run)
+    return best
+
+
 class Window:
     """One session of the automation build: its page and its X window."""
 
@@ -419,6 +434,50 @@ return {taller: box.height > innerHeight, noteBottom: note.bottom, closeTop: clo
         self.assertLessEqual(distance(drawn, border), 12,
                              f"the lifted card's top border is {drawn}, not {border}")
         w.session.call("DELETE", "/actions")
+
+    def test_cards_are_never_painted_empty_while_jumping_wheeling_and_tabbing(self):
+        w = self.w
+        w.resize(1280, 800)
+        w.wait("return document.querySelectorAll('.result-card').length >= 250")
+        w.settle()
+        # The headword column of the list: only the headwords are dark ink
+        # there, one per card, so a card drawn without its text (or a
+        # placeholder) leaves a run of rows without ink taller than a card.
+        left, top, right, bottom, card = w.script("""
+const list = document.querySelector('.result-list').getBoundingClientRect();
+const card = document.querySelector('.result-card').getBoundingClientRect();
+return [card.left + 16, list.top + 2, card.left + card.width / 2, list.bottom - 2, card.height];""")
+        limit = card * 1.1
+
+        def look(what):
+            with self.subTest(what):
+                run = longest_inkless_run(w.pixels(), (left, top, right, bottom))
+                self.assertLess(run, limit, f"{what}: {run} rows without a headword")
+
+        look("at rest")
+        # Jumps within the first page (its end is the line that asks for more).
+        for i, share in enumerate([0.9, 0.1, 0.5, 0.3, 0.7, 0.95]):
+            w.script("const l = document.querySelector('.result-list');"
+                     "l.scrollTop = (l.scrollHeight - l.clientHeight) * arguments[0];", share)
+            look(f"jump {i} to {share:.0%} of the list")
+        w.script("document.querySelector('.result-list').scrollTop = 0;")
+        w.settle()
+        x, y = int((left + right) / 2), int((top + bottom) / 2)
+        for i in range(4):
+            display.run("xdotool", "mousemove", "--window", str(w.window), str(x), str(y),
+                        "click", "--repeat", "15", "--delay", "8", "5")
+            look(f"wheel run {i}")
+            w.settle(0.3)
+            look(f"after wheel run {i}")
+        w.script("document.querySelector('.result-list').scrollTop = 0;"
+                 "document.querySelector('.result-card').focus();")
+        display.run("xdotool", "windowfocus", "--sync", str(w.window), check=False)
+        for i in range(3):
+            display.run("xdotool", "key", "--delay", "30", *(["Tab"] * 12))
+            look(f"Tab held, run {i}")
+            w.settle(0.3)
+            look(f"after Tab run {i}")
+        self.assertIn("result-card", w.script("return document.activeElement.className"))
 
     def test_screenshots_of_every_theme_at_two_sizes(self):
         w = self.w
