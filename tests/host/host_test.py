@@ -392,7 +392,7 @@ class ThePage(unittest.TestCase):
         cls.driver.close()
 
     def start(self):
-        session = webdriver.Session(self.driver, self.binary)
+        session = webdriver.start_session(self.driver, self.binary)
         self.addCleanup(session.end)
         self.assertTrue(session.wait_for("return document.readyState === 'complete'"))
         return session

@@ -47,6 +47,19 @@ class Driver:
         self.process.wait(timeout=10)
 
 
+def start_session(driver, binary, attempts=3, timeout=60):
+    """A session of `binary`. Rarely, a start right after the previous window
+    closed never answers the driver; that start is ended and begun again."""
+    for attempt in range(attempts):
+        try:
+            return Session(driver, binary, timeout=timeout)
+        except (OSError, RuntimeError):
+            if attempt == attempts - 1:
+                raise
+            subprocess.run(["pkill", "-f", binary], check=False)
+            time.sleep(2)
+
+
 class Session:
     def __init__(self, driver, binary, timeout=120):
         self.driver = driver

@@ -114,17 +114,7 @@ class Window:
     """One session of the automation build: its page and its X window."""
 
     def __init__(self):
-        for attempt in range(3):
-            try:
-                self.session = webdriver.Session(driver, BINARY, timeout=60)
-                break
-            except (OSError, RuntimeError):
-                if attempt == 2:
-                    raise
-                # Rarely, a start right after the previous window closed never
-                # answers the driver; end that start and begin again.
-                subprocess.run(["pkill", "-f", BINARY], check=False)
-                time.sleep(2)
+        self.session = webdriver.start_session(driver, BINARY)
         self.window = display.wait_window(name=TITLE)
         if self.window is None:
             raise RuntimeError("no window titled " + TITLE)
