@@ -1,5 +1,6 @@
+import { LOCALE_PROBE, type JoinedFile } from "./index-bodies";
 import { indexRequest } from "./index-request";
-import type { IndexAnswer } from "./index-worker";
+import type { IndexAnswer, IndexMessage } from "./index-worker";
 import type { FoldedTexts } from "./search-index";
 import type { DictionaryEntry } from "./sources";
 
@@ -79,4 +80,119 @@ export function indexInWorker(
   return () => {
     if (!stopped) stop();
   };
+}
+
+/**
+ * The index made in a worker from the data files' bodies, started when
+ * loading starts: the page gives it each body it reads and, once loading has
+ * settled, the files of its joined list; the worker's answers wait here until
+ * the preparation takes them.
+ */
+export interface BodiesHandOver {
+  /** Hands a body over to the worker; the buffer is detached from the page. */
+  give(file: string, body: ArrayBuffer): void;
+  /** The files of the joined list, in its order; a file not given makes the hand-over fail. */
+  join(files: readonly JoinedFile[]): void;
+  /** Delivers what has come and what comes later; a failure when this is not the same count. Returns a stop. */
+  attach(count: number, schedule: (run: () => void) => void, receiver: IndexReceiver): () => void;
+  /** Ends the worker and forgets its answers. */
+  stop(): void;
+}
+
+/** A hand-over of bodies, or undefined where the web view has no workers. */
+export function startBodiesHandOver(): BodiesHandOver | undefined {
+  if (!workersAvailable()) return undefined;
+  let worker: Worker | undefined;
+  try {
+    worker = new Worker(WORKER_SCRIPT);
+  } catch {
+    return undefined;
+  }
+  const given = new Set<string>();
+  let joined = -1;
+  let texts: FoldedTexts | undefined;
+  let collated: Int32Array | undefined;
+  let failed = false;
+  let listener: (() => void) | undefined;
+  const end = () => {
+    worker?.terminate();
+    worker = undefined;
+  };
+  const fail = () => {
+    failed = true;
+    texts = undefined;
+    collated = undefined;
+    end();
+    listener?.();
+  };
+  worker.onmessage = (event: MessageEvent<IndexAnswer>) => {
+    const answer = event.data;
+    if ("texts" in answer && answer.texts.allValues.starts.length === joined + 1) texts = answer.texts;
+    else if ("collated" in answer && texts !== undefined && answer.collated.length === joined) {
+      collated = answer.collated;
+      end();
+    } else return fail();
+    listener?.();
+  };
+  worker.onerror = fail;
+  return {
+    give(file, body) {
+      if (worker === undefined) return;
+      given.add(file);
+      worker.postMessage({ body: { file, buffer: body } } satisfies IndexMessage, [body]);
+    },
+    join(files) {
+      if (worker === undefined || joined >= 0) return;
+      joined = files.reduce((sum, { count }) => sum + count, 0);
+      if (!files.every(({ file }) => given.has(file))) return fail();
+      const locale = new Intl.Collator().resolvedOptions().locale;
+      worker.postMessage({ join: { files, locale, lowered: LOCALE_PROBE.toLocaleLowerCase() } } satisfies IndexMessage);
+    },
+    attach(count, schedule, receiver) {
+      let stopped = false;
+      let toldTexts = false;
+      const tell = () => {
+        if (stopped) return;
+        if (failed || joined !== count) {
+          stopped = true;
+          end();
+          return receiver.onFailure();
+        }
+        if (texts !== undefined && !toldTexts) {
+          toldTexts = true;
+          receiver.onTexts(texts);
+        }
+        if (collated !== undefined) {
+          stopped = true;
+          receiver.onCollated(collated);
+        }
+      };
+      listener = tell;
+      schedule(tell);
+      return () => {
+        stopped = true;
+        end();
+      };
+    },
+    stop() {
+      failed = true;
+      texts = undefined;
+      collated = undefined;
+      end();
+    },
+  };
+}
+
+const offered = new WeakMap<readonly DictionaryEntry[], BodiesHandOver>();
+
+/** Leaves the hand-over whose worker makes the index of `entries` for the preparation to take. */
+export function offerBodiesIndex(entries: readonly DictionaryEntry[], handOver: BodiesHandOver): void {
+  offered.set(entries, handOver);
+}
+
+/** The hand-over offered for `entries`, once. */
+export function takeBodiesIndex(entries: readonly DictionaryEntry[]): BodiesHandOver | undefined {
+  const handOver = offered.get(entries);
+  offered.delete(entries);
+  return handOver;
 }

@@ -14,7 +14,9 @@
  * The first entry is handed over as the selection directly: it must not go through the recent list.
  */
 import { clockNow, markFile, markMoment, measureFile } from "./marks";
-import { DICTIONARY_SOURCES, buildEntry, type DictionaryEntry, type DictionarySource } from "./sources";
+import { decodeBody, entriesOf, parseRecords } from "./file-records";
+import { offerBodiesIndex, startBodiesHandOver, type BodiesHandOver } from "./index-thread";
+import { DICTIONARY_SOURCES, type DictionaryEntry, type DictionarySource } from "./sources";
 
 /** The page's fetch, reduced to what loading uses; tests pass their own. */
 export type FetchFile = (path: string) => Promise<Response>;
@@ -34,15 +36,20 @@ export function sourcePath(source: DictionarySource): string {
   return `/assets/${source.file}`;
 }
 
-async function bodyRecords(response: Response, file: string): Promise<unknown[]> {
-  const text = await response.text();
-  markFile("body", file);
-  const records: unknown = JSON.parse(text);
-  markFile("parsed", file);
-  if (!Array.isArray(records)) {
-    throw new Error(`${file} does not contain a JSON array`);
+/**
+ * The body's records. With a hand-over, the body is read as bytes, decoded here for this thread's own
+ * parse, and then handed to the index worker without a copy.
+ */
+async function bodyRecords(response: Response, file: string, handOver?: BodiesHandOver): Promise<unknown[]> {
+  let text: string;
+  if (handOver === undefined) text = await response.text();
+  else {
+    const body = await response.arrayBuffer();
+    text = decodeBody(body);
+    handOver.give(file, body);
   }
-  return records;
+  markFile("body", file);
+  return parseRecords(text, file, () => markFile("parsed", file));
 }
 
 /**
@@ -55,12 +62,7 @@ async function bodyRecords(response: Response, file: string): Promise<unknown[]>
  */
 function buildEntries(source: DictionarySource, records: readonly unknown[]): DictionaryEntry[] {
   const start = clockNow();
-  const entries = new Array<DictionaryEntry>(records.length);
-  for (let position = 0; position < records.length; position += 1) {
-    const record: unknown = records[position];
-    if (record === null) throw new Error(`${source.file} holds a null record at ${position}`);
-    entries[position] = buildEntry(source, record, position);
-  }
+  const entries = entriesOf(source, records);
   measureFile("build", source.file, start);
   return entries;
 }
@@ -73,6 +75,7 @@ function buildEntries(source: DictionarySource, records: readonly unknown[]): Di
 export async function loadSourceFile(
   source: DictionarySource,
   fetchFile: FetchFile = pageFetch,
+  handOver?: BodiesHandOver,
 ): Promise<readonly DictionaryEntry[]> {
   const cached = entryCache.get(source.file);
   if (cached) return cached;
@@ -84,10 +87,10 @@ export async function loadSourceFile(
   if (response.status < 200 || response.status > 299) {
     throw new Error(`Could not load ${file}`);
   }
-  // text() decodes the body as UTF-8 whatever the headers say; JSON.parse then rejects what is not JSON,
-  // e.g. the main document that the host answers for a file it does not hold. The same as json(), with the
-  // moment the body is in hand told apart from the parse.
-  const entries = buildEntries(source, await bodyRecords(response, file));
+  // text() (or the decoder) reads the body as UTF-8 whatever the headers say; JSON.parse then rejects what
+  // is not JSON, e.g. the main document that the host answers for a file it does not hold. The same as
+  // json(), with the moment the body is in hand told apart from the parse.
+  const entries = buildEntries(source, await bodyRecords(response, file, handOver));
   markFile("normalised", file);
 
   // A second set-up of the screen may have loaded the same file meanwhile; keep handing out one list.
@@ -105,10 +108,21 @@ export async function loadAllSources(
   fetchFile: FetchFile = pageFetch,
   sources: readonly DictionarySource[] = DICTIONARY_SOURCES,
 ): Promise<DictionaryEntry[]> {
-  const pending = sources.map((source) =>
-    loadSourceFile(source, fetchFile).catch((): readonly DictionaryEntry[] => []),
+  return joined(await loadLists(fetchFile, sources));
+}
+
+/** Each source's list, in the order of `sources`; empty for a file that failed. */
+function loadLists(
+  fetchFile: FetchFile,
+  sources: readonly DictionarySource[],
+  handOver?: BodiesHandOver,
+): Promise<(readonly DictionaryEntry[])[]> {
+  return Promise.all(
+    sources.map((source) => loadSourceFile(source, fetchFile, handOver).catch((): readonly DictionaryEntry[] => [])),
   );
-  const lists = await Promise.all(pending);
+}
+
+function joined(lists: readonly (readonly DictionaryEntry[])[]): DictionaryEntry[] {
   return ([] as DictionaryEntry[]).concat(...lists);
 }
 
@@ -123,15 +137,27 @@ export interface LoadedDictionaries {
 /**
  * One loading run. Returns the cleanup that sets the run's cancelled flag: requests in flight are not
  * stopped and still fill `entryCache`, but `deliver` is then never called.
+ *
+ * Where the web view has workers, the search's index worker starts with the run and is given each body as
+ * it is read; once all have settled it is told the files of the joined list and makes the index from its
+ * own entries while this thread shows the list (the preparation takes it up, see search.ts).
  */
 export function loadSources(
   deliver: (loaded: LoadedDictionaries) => void,
   fetchFile: FetchFile = pageFetch,
+  startHandOver: () => BodiesHandOver | undefined = startBodiesHandOver,
 ): () => void {
   let cancelled = false;
-  void loadAllSources(fetchFile).then((entries) => {
-    if (cancelled) return;
+  const handOver = startHandOver();
+  void loadLists(fetchFile, DICTIONARY_SOURCES, handOver).then((lists) => {
+    if (cancelled) return handOver?.stop();
+    const entries = joined(lists);
     markMoment("entries-ready");
+    if (handOver !== undefined) {
+      const files = DICTIONARY_SOURCES.flatMap((source, s) => (lists[s].length > 0 ? [{ file: source.file, count: lists[s].length }] : []));
+      handOver.join(files);
+      offerBodiesIndex(entries, handOver);
+    }
     deliver({ entries, selectedEntry: entries[0] ?? null });
   });
   return () => {

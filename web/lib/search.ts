@@ -3,7 +3,7 @@ import { foldText } from "./fold";
 import { markMoment } from "./marks";
 import type { LanguageKey } from "./search-fields";
 import { compareHeadwords } from "./collation";
-import { indexInWorker, workersAvailable } from "./index-thread";
+import { indexInWorker, takeBodiesIndex, workersAvailable } from "./index-thread";
 import {
   BYTE_SET_WORDS,
   collatedOrder,
@@ -459,11 +459,15 @@ export function prepareSearchInSlices(
     schedule(slice);
   };
   let stopWorker = () => {};
+  // The index the worker makes from the data files' bodies, when loading started one for this list.
+  const fromBodies = takeBodiesIndex(entries);
   schedule(() => {
     if (stopped) return;
     markMoment("search-prepare-start");
-    if (!offThread) return slice();
-    index.foldedHeadwords ??= new Array<string>(entries.length);
+    if (!offThread) {
+      fromBodies?.stop();
+      return slice();
+    }
     const received = {
       onTexts: (texts: FoldedTexts) => {
         index.texts ??= texts;
@@ -473,13 +477,19 @@ export function prepareSearchInSlices(
         index.collated ??= order;
         finish();
       },
-      onFailure: () => schedule(slice),
     };
-    stopWorker = indexInWorker(entries, schedule, received, index.foldedHeadwords);
+    // The entries handed over to a worker of their own, and where that fails too, this thread's slices.
+    const handEntries = () => {
+      index.foldedHeadwords ??= new Array<string>(entries.length);
+      stopWorker = indexInWorker(entries, schedule, { ...received, onFailure: () => schedule(slice) }, index.foldedHeadwords);
+    };
+    if (fromBodies === undefined) handEntries();
+    else stopWorker = fromBodies.attach(entries.length, schedule, { ...received, onFailure: handEntries });
   });
   return () => {
     stopped = true;
     stopWorker();
+    fromBodies?.stop();
   };
 }
 
