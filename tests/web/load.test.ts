@@ -272,3 +272,45 @@ describe("loadSources", () => {
     expect(delivered[0].entries.map((entry) => entry.id)).toEqual(ALL_IDS);
   });
 });
+
+describe("the requests started with the page's script", () => {
+  /** The loader evaluated afresh as in a page: with a document, and the page's fetch as `server` answers. */
+  async function pageLoader(server: { fetchFile: FetchFile }) {
+    vi.stubGlobal("document", {});
+    vi.stubGlobal("fetch", (path: string) => server.fetchFile(path));
+    vi.resetModules();
+    return import("@/lib/load");
+  }
+
+  const deliveredBy = (load: typeof import("@/lib/load")) =>
+    new Promise<LoadedDictionaries>((resolve) => load.loadSources(resolve));
+
+  it("are all nine, made as the script is evaluated, and the first run takes them over without asking again", async () => {
+    const server = gatedServer();
+    const load = await pageLoader(server);
+    expect(server.requests).toEqual(FILES.map((file) => `/assets/${file}`));
+    const delivered = deliveredBy(load);
+    for (const file of [...FILES].reverse()) server.release.get(file)?.();
+    expect((await delivered).entries.map((entry) => entry.id)).toEqual(ALL_IDS);
+    expect(server.requests).toHaveLength(9);
+  });
+
+  it("leave a failed file to be asked for again by a later run, and the files that loaded to the cache", async () => {
+    const server = fakeServer({ "epod.json": () => Promise.resolve(new Response("", { status: 404 })) });
+    const load = await pageLoader(server);
+    const first = await deliveredBy(load);
+    expect(first.entries.some((entry) => entry.sourceId === "east-pwo")).toBe(false);
+    const again = fakeServer();
+    vi.stubGlobal("fetch", again.fetchFile);
+    expect((await deliveredBy(load)).entries.map((entry) => entry.id)).toEqual(ALL_IDS);
+    expect(again.requests).toEqual(["/assets/epod.json"]);
+  });
+
+  it("are not taken by a run whose fetch is no longer the one they were made with", async () => {
+    const load = await pageLoader(gatedServer());
+    const own = fakeServer();
+    vi.stubGlobal("fetch", own.fetchFile);
+    expect((await deliveredBy(load)).entries.map((entry) => entry.id)).toEqual(ALL_IDS);
+    expect(own.requests).toHaveLength(9);
+  });
+});

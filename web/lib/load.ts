@@ -67,6 +67,53 @@ function buildEntries(source: DictionarySource, records: readonly unknown[]): Di
   return entries;
 }
 
+function request(source: DictionarySource, fetchFile: FetchFile): Promise<Response> {
+  markFile("fetch", source.file);
+  return fetchFile(sourcePath(source));
+}
+
+/** What one loading run shares among its files. */
+export interface LoadRun {
+  /** Where the bodies go on to, for the search's index. */
+  readonly handOver?: BodiesHandOver;
+  /** Requests already in flight, by file name, answered from before the run began. */
+  readonly started?: ReadonlyMap<string, Promise<Response>>;
+}
+
+/**
+ * The nine requests, and the index worker, started as soon as the page's script is evaluated rather than
+ * when the screen has been rendered: the transfer then runs during the page's boot. The first loading run
+ * takes them over; nothing else reads them. Only in a page (not where the script is merely imported), and
+ * only while the page's fetch is still the one they were made with.
+ */
+interface EarlyStart {
+  readonly fetch: typeof fetch;
+  readonly run: LoadRun;
+}
+
+function startEarly(): EarlyStart | undefined {
+  if (typeof document === "undefined" || typeof fetch !== "function") return undefined;
+  const started = new Map<string, Promise<Response>>();
+  for (const source of DICTIONARY_SOURCES) {
+    const response = request(source, pageFetch);
+    // A failure is the run's to see; until it takes the request over, nobody waits for it.
+    response.catch(() => {});
+    started.set(source.file, response);
+  }
+  return { fetch, run: { handOver: startBodiesHandOver(), started } };
+}
+
+let early: EarlyStart | undefined = startEarly();
+
+/** The early requests for a run with the page's own fetch, once; else a run of its own. */
+function takeRun(fetchFile: FetchFile, startHandOver: () => BodiesHandOver | undefined): LoadRun {
+  const taken = early;
+  early = undefined;
+  if (taken !== undefined && fetchFile === pageFetch && typeof fetch === "function" && fetch === taken.fetch) return taken.run;
+  taken?.run.handOver?.stop();
+  return { handOver: startHandOver() };
+}
+
 /**
  * One dictionary's entries, from the cache or from its file. Rejects with an `Error` whose message says why;
  * the caller drops it. Only the status decides whether the body is read: the content type and headers are
@@ -75,14 +122,13 @@ function buildEntries(source: DictionarySource, records: readonly unknown[]): Di
 export async function loadSourceFile(
   source: DictionarySource,
   fetchFile: FetchFile = pageFetch,
-  handOver?: BodiesHandOver,
+  { handOver, started }: LoadRun = {},
 ): Promise<readonly DictionaryEntry[]> {
   const cached = entryCache.get(source.file);
   if (cached) return cached;
 
   const { file } = source;
-  markFile("fetch", file);
-  const response = await fetchFile(sourcePath(source));
+  const response = await (started?.get(file) ?? request(source, fetchFile));
   markFile("response", file);
   if (response.status < 200 || response.status > 299) {
     throw new Error(`Could not load ${file}`);
@@ -115,10 +161,10 @@ export async function loadAllSources(
 function loadLists(
   fetchFile: FetchFile,
   sources: readonly DictionarySource[],
-  handOver?: BodiesHandOver,
+  run?: LoadRun,
 ): Promise<(readonly DictionaryEntry[])[]> {
   return Promise.all(
-    sources.map((source) => loadSourceFile(source, fetchFile, handOver).catch((): readonly DictionaryEntry[] => [])),
+    sources.map((source) => loadSourceFile(source, fetchFile, run).catch((): readonly DictionaryEntry[] => [])),
   );
 }
 
@@ -148,8 +194,9 @@ export function loadSources(
   startHandOver: () => BodiesHandOver | undefined = startBodiesHandOver,
 ): () => void {
   let cancelled = false;
-  const handOver = startHandOver();
-  void loadLists(fetchFile, DICTIONARY_SOURCES, handOver).then((lists) => {
+  const run = takeRun(fetchFile, startHandOver);
+  const { handOver } = run;
+  void loadLists(fetchFile, DICTIONARY_SOURCES, run).then((lists) => {
     if (cancelled) return handOver?.stop();
     const entries = joined(lists);
     markMoment("entries-ready");
