@@ -1,7 +1,9 @@
 """The search's preparation in the real window: how much of the page's main
 thread it takes, its longest task, a keystroke that arrives while it runs,
-and whether the order of headwords that the worker makes is the one the
-page's own thread makes.
+whether the order of headwords that the worker makes is the one the page's
+own thread makes, and whether the search's results with the index that the
+worker makes from the data files' bodies are the ones with the index made on
+the page's thread.
 
 Main-thread work is read twice. First as CPU time of the web process's main
 thread (from /proc, 10 ms ticks) between the moments the two marks are seen
@@ -25,7 +27,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from realwindow import PROGRAM, Bench, descendants, load_average, median, process_name  # noqa: E402
-from breakdown_bench import KEY_RESULT, KEY_WATCH, MARK_SEEN, search_box, type_text  # noqa: E402
+from breakdown_bench import KEY_RESULT, KEY_WATCH, MARK_SEEN, clear_and_type, search_box, type_text  # noqa: E402
 
 PROBE = """
 const gaps = window.__gaps = [];
@@ -87,6 +89,55 @@ const done = arguments[arguments.length - 1];
 """
 
 
+# Entries handed over to a worker after loading: none when the index came from
+# the bodies. Installed before the preparation begins.
+HANDED_WATCH = """
+window.__handed = 0;
+const post = Worker.prototype.postMessage;
+Worker.prototype.postMessage = function (message, transfer) {
+  if (message && typeof message.text === 'string') window.__handed++;
+  return post.call(this, message, transfer);
+};
+"""
+
+# Latin and Myanmar queries of one to three characters, and one that matches
+# nothing: the total and the first cards of each, as the screen shows them.
+QUERIES = ["a", "qu", "ri", "wat", "\u1018", "\u1018\u1014", "\u1000\u103a", "zzqx"]
+SHOWN = """
+return { total: document.querySelector('.result-total')?.textContent,
+         cards: [...document.querySelectorAll('.result-list > *')].slice(0, 24).map((card) => card.textContent) };
+"""
+
+
+def shown_results(session):
+    box = search_box(session)
+    shown = []
+    for query in QUERIES:
+        clear_and_type(session, box, query)
+        shown.append(session.script(SHOWN))
+    return shown
+
+
+def same_results(bench):
+    """The screen's results after a preparation from the bodies, against those
+    after a preparation on the page's thread alone."""
+    shown, handed = {}, None
+    for no_worker in (False, True):
+        session = start(bench, no_worker, probe=False)
+        try:
+            if not no_worker:
+                session.script(HANDED_WATCH)
+            session.async_script(MARK_SEEN, "ostrel:search-prepared", 120000)
+            if not no_worker:
+                handed = session.script("return window.__handed;")
+            shown[no_worker] = shown_results(session)
+        finally:
+            Bench.end(session)
+    differ = [q for q, a, b in zip(QUERIES, shown[False], shown[True]) if a != b]
+    return {"queries": len(QUERIES), "identical": not differ, "differ": differ,
+            "entry pieces handed to a worker": handed}
+
+
 def start(bench, no_worker, probe=True):
     session = bench.session(PROGRAM)
     if no_worker:
@@ -125,8 +176,10 @@ def main():
     args = parser.parse_args()
     print(f"load average at the start: {load_average()}")
     bench = Bench()
-    cpu, quiet, typed, order = [], [], [], None
+    cpu, quiet, typed, order, results = [], [], [], None, None
     try:
+        if not args.no_worker:
+            results = same_results(bench)
         for _ in range(args.runs):
             cpu.append(preparation_cpu_ms(bench, args.no_worker))
             # A start left alone, with the probe.
@@ -161,6 +214,8 @@ def main():
     print("key 's' during the preparation -> list painted, ms: "
           + ", ".join(f"{ms:.1f}{' (preparation had ended)' if ended else ''}" for ms, ended in typed))
     print(f"worker's collation order against this thread's: {order}")
+    if results is not None:
+        print(f"results with the index from the bodies against this thread's own: {results}")
 
 
 if __name__ == "__main__":

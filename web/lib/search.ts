@@ -429,9 +429,10 @@ const now = (): number => (typeof performance !== "undefined" ? performance.now(
  * PREPARE_SLICE_MS long, so that a keystroke in the meantime waits for one
  * slice at most; a query meanwhile is answered without what is still
  * missing. For a long list the index is made in a worker where the web view
- * has one (`offThread`): this thread then only hands the entries over, and
- * makes the index itself only if the worker fails. Returns a function that
- * stops the work.
+ * has one (`offThread`): the one that loading gave the data files' bodies,
+ * which has then made it already or is making it; else one that this thread
+ * hands the entries over to. Only if that fails too does this thread make the
+ * index itself. Returns a function that stops the work.
  */
 export function prepareSearchInSlices(
   entries: readonly DictionaryEntry[],
