@@ -175,10 +175,8 @@ export function startBodiesHandOver(): BodiesHandOver | undefined {
       };
     },
     stop() {
-      failed = true;
-      texts = undefined;
-      collated = undefined;
-      end();
+      listener = undefined;
+      fail();
     },
   };
 }
