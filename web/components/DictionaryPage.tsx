@@ -160,7 +160,9 @@ export default function DictionaryPage() {
   const loadMore = useCallback(() => {
     setVisibleCount((count) => (count < resultCount ? growVisibleCount(count, resultCount) : count));
   }, [resultCount]);
-  const onListScroll = useLoadMore(listRef, sentinelRef, resultCount, visibleCount, loadMore);
+  const onListScroll = useLoadMore(
+    listRef, sentinelRef, resultCount, visibleCount, loadMore, shownResults.length === visibleResults.length,
+  );
 
   const resetPaging = () => setVisibleCount(RESULT_PAGE_SIZE);
 

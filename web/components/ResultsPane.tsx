@@ -45,7 +45,11 @@ function EmptyList({ viewMode }: { viewMode: ViewMode }) {
   );
 }
 
-/** The heading with the total, then the list: skeletons while loading, cards, or the empty state. */
+/**
+ * The heading with the total, then the list: skeletons while loading, cards,
+ * or the empty state. The line that asks for more follows only the whole
+ * visible list, never its first cards alone.
+ */
 export function ResultsPane(props: ResultsPaneProps) {
   const { loading, visibleResults, resultCount } = props;
   const heading = resultHeading(props.viewMode, props.filterLabel);
@@ -74,7 +78,7 @@ export function ResultsPane(props: ResultsPaneProps) {
       </div>
       <div className="result-list" ref={props.listRef} onScroll={props.onListScroll}>
         {body}
-        {!loading && resultCount > props.visibleCount && (
+        {!loading && resultCount > props.visibleCount && visibleResults.length === props.visibleCount && (
           <p className="result-limit" ref={props.sentinelRef}>
             {loadMoreText(props.visibleCount, resultCount)}
           </p>
