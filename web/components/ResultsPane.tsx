@@ -1,4 +1,4 @@
-import type { RefObject, UIEvent } from "react";
+import { memo, type RefObject, type UIEvent } from "react";
 import { Icon } from "./Icon";
 import { ResultCard } from "./ResultCard";
 import { emptyState, loadMoreText, resultHeading, resultTotalText } from "@/lib/screen-text";
@@ -48,9 +48,10 @@ function EmptyList({ viewMode }: { viewMode: ViewMode }) {
 /**
  * The heading with the total, then the list: skeletons while loading, cards,
  * or the empty state. The line that asks for more follows only the whole
- * visible list, never its first cards alone.
+ * visible list, never its first cards alone. Memoised: the render that shows
+ * a keystroke in the search box leaves the list as it is.
  */
-export function ResultsPane(props: ResultsPaneProps) {
+export const ResultsPane = memo(function ResultsPane(props: ResultsPaneProps) {
   const { loading, visibleResults, resultCount } = props;
   const heading = resultHeading(props.viewMode, props.filterLabel);
   let body;
@@ -86,4 +87,4 @@ export function ResultsPane(props: ResultsPaneProps) {
       </div>
     </div>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { startTransition, useEffect, useRef, useState, type RefObject } from "react";
+import { startTransition, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { afterNextPaint } from "@/lib/after-paint";
 import { UNMEASURED, cardsToFill, measuredView, type Edges, type ListView } from "@/lib/list-view";
 import type { DictionaryEntry } from "@/lib/sources";
@@ -90,5 +90,6 @@ export function useFirstCards(
       stopWaiting();
     };
   }, [all, key, listRef]);
-  return all ? visibleResults : visibleResults.slice(0, first);
+  // The same array for as long as the same cards are shown, so that a render for anything else leaves the list alone.
+  return useMemo(() => (all ? visibleResults : visibleResults.slice(0, first)), [all, visibleResults, first]);
 }
