@@ -10,9 +10,17 @@ const LOAD_TIMEOUT_MS = 90_000;
 const ASSET_FAVICON = new URL("../../assets/images/favicon.ico", import.meta.url);
 const SEARCH = 'input[aria-label="Search dictionary"]';
 
+/** Opens the page and waits for the first list, whole: its first cards come at once, the rest after that frame. */
 async function openLoaded(page: Page, path = "/"): Promise<void> {
   await page.goto(path);
   await page.locator(".result-total", { hasText: / results$/ }).waitFor({ timeout: LOAD_TIMEOUT_MS });
+  await page.waitForFunction(
+    () =>
+      document.querySelectorAll(".result-card").length >=
+      Math.min(250, Number((document.querySelector(".result-total")?.textContent ?? "").replace(/\D/g, ""))),
+    undefined,
+    { timeout: LOAD_TIMEOUT_MS },
+  );
 }
 
 async function totalOf(page: Page): Promise<string> {

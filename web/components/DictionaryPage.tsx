@@ -10,6 +10,7 @@ import { DefinitionPane } from "./DefinitionPane";
 import { ReadingSettings } from "./ReadingSettings";
 import { AboutBox } from "./AboutBox";
 import { useLoadMore } from "./useLoadMore";
+import { useWarmSearch } from "./useWarmSearch";
 import { COPIED_FLAG_MS, entryCopyText } from "@/lib/copy-text";
 import { foldText } from "@/lib/fold";
 import { loadSources } from "@/lib/load";
@@ -85,7 +86,10 @@ export default function DictionaryPage() {
   // so a new list and its selection are painted together.
   const selectionNeeded = selectionToSync(visibleResults, selectedEntry);
   if (selectionNeeded !== undefined) setSelectedEntry(selectionNeeded);
-  const shownResults = useFirstCards(visibleResults, deferredQuery, dictionaryFilter, searchLanguage, viewMode);
+  // The end of loading makes a new list too: its first cards are painted first.
+  const listState = loading ? "loading" : "loaded";
+  const shownResults = useFirstCards(visibleResults, listRef, listState, deferredQuery, dictionaryFilter, searchLanguage, viewMode);
+  useWarmSearch(entries, loading);
   const savedSet = useMemo(() => new Set(savedIds), [savedIds]);
   const filterLabel = dictionaryLabel(dictionaryFilter);
 
@@ -156,7 +160,9 @@ export default function DictionaryPage() {
   const loadMore = useCallback(() => {
     setVisibleCount((count) => (count < resultCount ? growVisibleCount(count, resultCount) : count));
   }, [resultCount]);
-  const onListScroll = useLoadMore(listRef, sentinelRef, resultCount, visibleCount, loadMore);
+  const onListScroll = useLoadMore(
+    listRef, sentinelRef, resultCount, visibleCount, loadMore, shownResults.length === visibleResults.length,
+  );
 
   const resetPaging = () => setVisibleCount(RESULT_PAGE_SIZE);
 

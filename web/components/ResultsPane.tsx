@@ -1,4 +1,4 @@
-import type { RefObject, UIEvent } from "react";
+import { memo, type RefObject, type UIEvent } from "react";
 import { Icon } from "./Icon";
 import { ResultCard } from "./ResultCard";
 import { emptyState, loadMoreText, resultHeading, resultTotalText } from "@/lib/screen-text";
@@ -45,8 +45,13 @@ function EmptyList({ viewMode }: { viewMode: ViewMode }) {
   );
 }
 
-/** The heading with the total, then the list: skeletons while loading, cards, or the empty state. */
-export function ResultsPane(props: ResultsPaneProps) {
+/**
+ * The heading with the total, then the list: skeletons while loading, cards,
+ * or the empty state. The line that asks for more follows only the whole
+ * visible list, never its first cards alone. Memoised: the render that shows
+ * a keystroke in the search box leaves the list as it is.
+ */
+export const ResultsPane = memo(function ResultsPane(props: ResultsPaneProps) {
   const { loading, visibleResults, resultCount } = props;
   const heading = resultHeading(props.viewMode, props.filterLabel);
   let body;
@@ -74,7 +79,7 @@ export function ResultsPane(props: ResultsPaneProps) {
       </div>
       <div className="result-list" ref={props.listRef} onScroll={props.onListScroll}>
         {body}
-        {!loading && resultCount > props.visibleCount && (
+        {!loading && resultCount > props.visibleCount && visibleResults.length === props.visibleCount && (
           <p className="result-limit" ref={props.sentinelRef}>
             {loadMoreText(props.visibleCount, resultCount)}
           </p>
@@ -82,4 +87,4 @@ export function ResultsPane(props: ResultsPaneProps) {
       </div>
     </div>
   );
-}
+});

@@ -1,18 +1,53 @@
 // @vitest-environment jsdom
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { FIRST_CARDS, REST_OF_LIST_MS, useFirstCards } from "@/components/useFirstCards";
+import { REST_OF_LIST_MS, useFirstCards } from "@/components/useFirstCards";
+import { UNMEASURED_CARDS } from "@/lib/list-view";
 import type { DictionaryEntry } from "@/lib/sources";
 
 const entries = (count: number, prefix = "w") =>
   Array.from({ length: count }, (_, i) => ({ id: `${prefix}${i}`, headword: `${prefix}${i}` }) as DictionaryEntry);
 
-function renderList(list: readonly DictionaryEntry[], query: string) {
-  return renderHook(({ list, query }) => useFirstCards(list, query), { initialProps: { list, query } });
+const rect = (top: number, height: number) => ({ top, bottom: top + height }) as DOMRect;
+
+/**
+ * A list box 400 px tall at the viewport's top 100, scrolled by `scrollTop`,
+ * whose cards are 80 px tall, one every 84 px.
+ */
+function listElement(scrollTop = 0): HTMLElement {
+  const list = document.createElement("div");
+  list.getBoundingClientRect = () => rect(100, 400);
+  Object.defineProperty(list, "scrollTop", { value: scrollTop });
+  for (let i = 0; i < 3; i++) {
+    const card = document.createElement("button");
+    card.className = "result-card";
+    card.getBoundingClientRect = () => rect(100 + i * 84 - scrollTop, 80);
+    list.append(card);
+  }
+  document.body.append(list);
+  return list;
+}
+
+function renderList(list: readonly DictionaryEntry[], query: string, element: HTMLElement | null = null) {
+  const listRef = { current: element };
+  return renderHook(({ list, query }) => useFirstCards(list, listRef, query), { initialProps: { list, query } });
+}
+
+/** Frames the test runs itself. */
+function stubFrames() {
+  const frames: FrameRequestCallback[] = [];
+  vi.stubGlobal("requestAnimationFrame", (run: FrameRequestCallback) => frames.push(run));
+  vi.stubGlobal("cancelAnimationFrame", () => {});
+  return async () =>
+    act(async () => {
+      for (const run of frames.splice(0)) run(0);
+      vi.advanceTimersByTime(0);
+    });
 }
 
 afterEach(() => {
   cleanup();
+  document.body.replaceChildren();
   vi.useRealTimers();
   vi.unstubAllGlobals();
 });
@@ -20,18 +55,29 @@ afterEach(() => {
 describe("the first cards of a new list", () => {
   it("render first, and the rest once that frame is painted", async () => {
     vi.useFakeTimers();
-    const frames: FrameRequestCallback[] = [];
-    vi.stubGlobal("requestAnimationFrame", (run: FrameRequestCallback) => frames.push(run));
-    vi.stubGlobal("cancelAnimationFrame", () => {});
+    const paint = stubFrames();
     const { result, rerender } = renderList(entries(250), "");
     expect(result.current).toHaveLength(250);
     rerender({ list: entries(250, "x"), query: "x" });
-    expect(result.current).toHaveLength(FIRST_CARDS);
+    expect(result.current).toHaveLength(UNMEASURED_CARDS);
     expect(result.current[0]?.id).toBe("x0");
-    await act(async () => {
-      for (const run of frames.splice(0)) run(0);
-      vi.advanceTimersByTime(0);
-    });
+    await paint();
+    expect(result.current).toHaveLength(250);
+  });
+
+  it.each([
+    // 400 px from the list's top: five steps of 84 px and a cut card, then one spare.
+    ["at the top", 0, 6],
+    // Scrolled by 300 px, the visible part reaches 700 px into the list.
+    ["scrolled", 300, 10],
+  ])("are as many as fill the measured list %s", async (_, scrollTop, expected) => {
+    vi.useFakeTimers();
+    const paint = stubFrames();
+    const { result, rerender } = renderList(entries(250), "", listElement(scrollTop));
+    await paint();
+    rerender({ list: entries(250, "x"), query: "x" });
+    expect(result.current).toHaveLength(expected);
+    await paint();
     expect(result.current).toHaveLength(250);
   });
 
@@ -41,19 +87,30 @@ describe("the first cards of a new list", () => {
     vi.stubGlobal("cancelAnimationFrame", () => {});
     const { result, rerender } = renderList(entries(250), "");
     rerender({ list: entries(250, "x"), query: "x" });
-    expect(result.current).toHaveLength(FIRST_CARDS);
+    expect(result.current).toHaveLength(UNMEASURED_CARDS);
     await act(async () => vi.advanceTimersByTime(REST_OF_LIST_MS - 1));
-    expect(result.current).toHaveLength(FIRST_CARDS);
+    expect(result.current).toHaveLength(UNMEASURED_CARDS);
     await act(async () => vi.advanceTimersByTime(1));
     expect(result.current).toHaveLength(250);
   });
 
   it.each([
-    ["a short new list", entries(FIRST_CARDS, "x"), "x", FIRST_CARDS],
+    ["a short new list", entries(UNMEASURED_CARDS, "x"), "x", UNMEASURED_CARDS],
     ["the same search with more cards (a page more)", entries(500), "", 500],
   ])("renders %s whole at once", (_, list, query, length) => {
     const { result, rerender } = renderList(entries(250), "");
     rerender({ list, query });
     expect(result.current).toHaveLength(length);
+  });
+
+  it("keeps a short list whole when it grows by a card", async () => {
+    vi.useFakeTimers();
+    const paint = stubFrames();
+    const { result, rerender } = renderList(entries(250), "", listElement());
+    await paint();
+    rerender({ list: entries(6, "x"), query: "x" });
+    expect(result.current).toHaveLength(6);
+    rerender({ list: entries(7, "x"), query: "x" });
+    expect(result.current).toHaveLength(7);
   });
 });

@@ -96,12 +96,19 @@ describe("load more", () => {
     fireEvent.change(screen.getByLabelText("Search dictionary"), { target: { value: "word " } });
     await act(async () => {});
     // The selection follows in the same render as the list; the first cards
-    // come first, and the line below already counts the whole page.
+    // come first, without the line that asks for more: the end of so short a
+    // list is in view, and would bring in a page nobody scrolled to.
     expect(selectedWord()).toBe("word000000");
     expect(cards().length).toBeGreaterThan(0);
-    expect(screen.getByText(/^Showing 250 of 600 matches/)).toBeTruthy();
+    expect(cards().length).toBeLessThan(250);
+    expect(sentinelText()).toBeUndefined();
+    expect(FakeIntersectionObserver.live()).toHaveLength(0);
+    setBox(list(), { scrollHeight: 500, clientHeight: 600 });
+    fireEvent.scroll(list());
     await waitFor(() => expect(cards()).toHaveLength(250), { timeout: 5000 });
     expect(selectedWord()).toBe("word000000");
+    expect(sentinelText()).toBe("Showing 250 of 600 matches. Scroll for more.");
+    expect(liveObserver().targets[0]).toBe(document.querySelector(".result-limit"));
   });
 
   it("keeps the count when saved words change", async () => {

@@ -3,6 +3,7 @@
 import { act, render, screen } from "@testing-library/react";
 import { vi } from "vitest";
 import DictionaryPage from "@/components/DictionaryPage";
+import { REST_OF_LIST_MS } from "@/components/useFirstCards";
 import { entryCache } from "@/lib/load";
 
 export type DataFiles = Record<string, unknown>;
@@ -81,12 +82,16 @@ export function installBrowserFakes() {
   return { writeText };
 }
 
-/** Renders the screen and waits until loading has settled. */
+/** Waits until a new list has all its cards: the first ones come at once, the rest after a frame at the latest. */
+export async function settleList() {
+  await act(async () => new Promise((resolve) => setTimeout(resolve, REST_OF_LIST_MS)));
+}
+
+/** Renders the screen and waits until loading has settled, the whole first list included. */
 export async function renderLoaded() {
   const view = render(<DictionaryPage />);
   await screen.findByText(/^[\d,]+ results$/);
-  // Let syncSelection's microtask and its render run.
-  await act(async () => {});
+  await settleList();
   return view;
 }
 

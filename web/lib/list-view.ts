@@ -1,0 +1,55 @@
+/**
+ * How many cards a new list renders before its first paint: as many as reach
+ * the bottom of the visible part of the list, and one more for a card cut by
+ * that edge, so that the first frame of a list shows it whole while the rest
+ * of its cards follow after that frame.
+ */
+
+/** Cards rendered at first while nothing has been measured yet: more than a tall window shows. */
+export const UNMEASURED_CARDS = 24;
+
+/** Cards beyond those that fill the visible part: one cut by its lower edge, one for rounding. */
+export const SPARE_CARDS = 1;
+
+/** What a list's first render is sized from, in CSS pixels. */
+export interface ListView {
+  /** From the top of the list's content to the lower edge of its visible part (its scroll offset included). */
+  readonly reach: number;
+  /** The smallest step from one card's top to the next's seen so far; 0 while none has been measured. */
+  readonly stride: number;
+}
+
+export const UNMEASURED: ListView = { reach: 0, stride: 0 };
+
+/** The number of cards that fill `view` from the top of the list. */
+export function cardsToFill(view: ListView): number {
+  const { reach, stride } = view;
+  if (!(stride > 0) || !Number.isFinite(reach) || !(reach > 0)) return UNMEASURED_CARDS;
+  return Math.ceil(reach / stride) + SPARE_CARDS;
+}
+
+/** One measured box: its top and bottom in the viewport, in CSS pixels. */
+export interface Edges {
+  readonly top: number;
+  readonly bottom: number;
+}
+
+/**
+ * The view of a list from its box, its scroll offset, the viewport's height
+ * and its first two cards (or placeholders). The list scrolls itself on wide
+ * screens and with the document on narrow ones; either way what shows ends
+ * at the nearer of its own lower edge and the viewport's. A step of cards
+ * keeps the smallest ever measured, so a list is never sized from a larger one.
+ */
+export function measuredView(
+  list: Edges, scrollTop: number, viewportHeight: number,
+  cards: readonly Edges[], seen: ListView,
+): ListView {
+  const reach = Math.min(list.bottom, viewportHeight) - list.top + scrollTop;
+  let stride = 0;
+  if (cards.length >= 2) stride = cards[1].top - cards[0].top;
+  else if (cards.length === 1) stride = cards[0].bottom - cards[0].top;
+  if (!(stride > 0)) stride = seen.stride;
+  else if (seen.stride > 0) stride = Math.min(stride, seen.stride);
+  return { reach: Math.max(0, reach), stride };
+}
