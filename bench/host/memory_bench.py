@@ -13,10 +13,6 @@ breakdown benchmark and read 1 s and 5 s after them.
   --settle S   one more reading S seconds after loading (fetch floor and
                program), before anything else: memory the engine gives back
                late, told from memory it holds
-  --collect    one more reading after the page has made its engine collect
-               (buffers the engine counts against its heap, held until they
-               are old, then dropped; no engine hook), after loading and at
-               the end: garbage told from what is kept
   --rounds N   N rounds of 200 searches: what is kept grows with each round,
                garbage and the allocators' reserves do not
   --no-worker  the web platform's Worker hidden, so the search is prepared
@@ -100,26 +96,7 @@ def snapshot(pid):
     return {"memory": memory(pid), "kinds": kinds, "largest": largest}
 
 
-COLLECT = """
-const done = arguments[arguments.length - 1];
-// Memory the engine counts against its heap (large buffers, never written, so
-// they cost no pages), kept over a few turns so that they age into the old
-// generation and make the next collection a full one, then dropped and the
-// same again, so that the full collection runs with them gone.
-const turns = (n) => new Promise((resolve) => { let k = 0; const t = () => (++k < n ? setTimeout(t, 20) : resolve()); t(); });
-(async () => {
-  for (let round = 0; round < 3; round++) {
-    let keep = [];
-    for (let i = 0; i < 32; i++) { keep.push(new ArrayBuffer(8 << 20)); await turns(2); }
-    keep = null;
-    await turns(10);
-  }
-  done(true);
-})();
-"""
-
-
-def measure_program(bench, queries, collect, settle, no_worker, rounds):
+def measure_program(bench, queries, settle, no_worker, rounds):
     session = bench.session(PROGRAM)
     try:
         if no_worker:
@@ -131,10 +108,6 @@ def measure_program(bench, queries, collect, settle, no_worker, rounds):
         if settle:
             time.sleep(settle)
             figures["settled"] = snapshot(session.pid)
-        if collect:
-            session.async_script(COLLECT)
-            time.sleep(5.0)
-            figures["collected_loaded"] = snapshot(session.pid)
         for round_ in range(rounds):
             # In parts, so that no one script call outlasts WebDriver's patience.
             for start in range(0, len(queries), 25):
@@ -143,10 +116,6 @@ def measure_program(bench, queries, collect, settle, no_worker, rounds):
             figures[f"searched{round_}"] = snapshot(session.pid)
             time.sleep(4.0)
             figures[f"later{round_}"] = snapshot(session.pid)
-        if collect:
-            session.async_script(COLLECT)
-            time.sleep(5.0)
-            figures["collected"] = snapshot(session.pid)
         return figures
     finally:
         bench.end(session)
@@ -176,7 +145,6 @@ def fmt(value):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--collect", action="store_true")
     parser.add_argument("--rounds", type=int, default=1,
                         help="rounds of 200 searches: a leak grows with each, garbage and allocator reserves do not")
     parser.add_argument("--no-worker", action="store_true", help="the search prepared on the page's thread")
@@ -189,7 +157,7 @@ def main():
     try:
         bare = [measure_floor(bench, FLOOR, 0) for _ in range(args.runs)]
         fetch = [measure_floor(bench, FETCH_FLOOR, args.settle) for _ in range(args.runs)]
-        program = [measure_program(bench, queries, args.collect, args.settle, args.no_worker, args.rounds) for _ in range(args.runs)]
+        program = [measure_program(bench, queries, args.settle, args.no_worker, args.rounds) for _ in range(args.runs)]
     finally:
         bench.close()
     print(f"load average after: {load_average()}; {args.runs} runs, medians")
@@ -200,13 +168,9 @@ def main():
     columns.append(("loaded", program, "loaded"))
     if args.settle:
         columns.append((f"{args.settle:g} s later", program, "settled"))
-    if args.collect:
-        columns.append(("collected", program, "collected_loaded"))
     for round_ in range(args.rounds):
         columns += [(f"+{200 * (round_ + 1)} searches", program, f"searched{round_}"),
                     ("5 s later", program, f"later{round_}")]
-    if args.collect:
-        columns.append(("collected", program, "collected"))
     names = sorted({name for runs, key in ((r, c[2]) for c in columns for r in c[1]) for name in runs[key]["memory"]})
     print("\nPSS, MiB".ljust(30) + "".join(f"{title:>15}" for title, _, _ in columns))
     for name in names:
