@@ -29,15 +29,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from breakdown_bench import SEARCH_BOX, SEARCH_MANY, candidate_words, many_queries  # noqa: E402
-from realwindow import FETCH_FLOOR, FLOOR, FLOOR_LOADED, PAINT, PROGRAM, Bench, descendants, load_average, median, memory, process_name, watch  # noqa: E402
-
-PREPARED = """
-const done = arguments[arguments.length - 1];
-const tick = () => performance.getEntriesByName('ostrel:search-prepared', 'mark').length
-  ? done(true) : setTimeout(tick, 20);
-tick();
-"""
+from breakdown_bench import MARK_SEEN, SEARCH_BOX, SEARCH_MANY, candidate_words, many_queries  # noqa: E402
+from realwindow import (FETCH_FLOOR, FLOOR, FLOOR_LOADED, PAINT, PROGRAM, Bench, descendants,  # noqa: E402
+                        load_average, median, memory, process_name, watch)
 
 KINDS = ("C heap", "anonymous", "shared memory", "libraries", "other files", "stacks")
 
@@ -53,9 +47,7 @@ def kind_of(name):
         return "shared memory"
     if ".so" in os.path.basename(name):
         return "libraries"
-    if name.startswith("["):
-        return "other files"  # [vdso], [vvar] and the like
-    return "other files"
+    return "other files"  # data files, fonts, [vdso] and the like
 
 
 def mappings(pid):
@@ -102,7 +94,7 @@ def measure_program(bench, queries, settle, no_worker, rounds):
         if no_worker:
             session.script("window.Worker = undefined;")
         watch(session, PAINT)
-        session.async_script(PREPARED)
+        session.async_script(MARK_SEEN, "ostrel:search-prepared", 30000)
         time.sleep(1.0)
         figures = {"loaded": snapshot(session.pid)}
         if settle:
@@ -171,7 +163,7 @@ def main():
     for round_ in range(args.rounds):
         columns += [(f"+{200 * (round_ + 1)} searches", program, f"searched{round_}"),
                     ("5 s later", program, f"later{round_}")]
-    names = sorted({name for runs, key in ((r, c[2]) for c in columns for r in c[1]) for name in runs[key]["memory"]})
+    names = sorted({name for _, runs, key in columns for run in runs for name in run[key]["memory"]})
     print("\nPSS, MiB".ljust(30) + "".join(f"{title:>15}" for title, _, _ in columns))
     for name in names:
         print(f"  {name:<28}" + "".join(
