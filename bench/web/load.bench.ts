@@ -48,6 +48,26 @@ DICTIONARY_SOURCES.forEach((source, row) => {
   console.log(`  ${source.file.padEnd(24)} first ${ms(perFile[row][0]).padStart(9)}, median ${ms(median(perFile[row])).padStart(9)}`);
 });
 if (heap) {
+  // What each part of an entry holds: the parts are replaced by one shared
+  // value, one after the other (the entries are not used again; deleting a
+  // property would change how the engine lays the objects out), and the heap
+  // is read after each.
+  const mib = (bytes: number) => `${(bytes / 1048576).toFixed(1)} MiB`;
   heap.gc();
-  console.log(`heap held by the entries once texts and records are gone: ${((heap.size() - heapBefore) / 1048576).toFixed(1)} MiB`);
+  const held = heap.size() - heapBefore;
+  console.log(`heap held by the entries once texts and records are gone: ${mib(held)}`);
+  const none = Object.freeze({});
+  const parts: [string, (entry: { -readonly [K in keyof DictionaryEntry]: DictionaryEntry[K] }) => void][] = [
+    ["search values (fields)", (entry) => (entry.fields = none)],
+    ["ids", (entry) => (entry.id = "")],
+  ];
+  let before = held;
+  for (const [name, drop] of parts) {
+    for (const list of kept) for (const entry of list) drop(entry);
+    heap.gc();
+    const now = heap.size() - heapBefore;
+    console.log(`  of which ${name.padEnd(24)} ${mib(before - now)}`);
+    before = now;
+  }
+  console.log(`  the rest (entry objects, texts)   ${mib(before)}`);
 }
