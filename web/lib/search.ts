@@ -18,10 +18,13 @@ import {
   positionOfId,
   preparation,
   searchIndex,
+  SEPARATOR,
   spanIsWhole,
   type FoldedTexts,
+  type JoinedText,
   type SearchIndex,
 } from "./search-index";
+import { firstByHeadword, firstByPlace, placesOf } from "./result-order";
 import type { DictionaryEntry } from "./sources";
 
 /** Which list the screen shows: the whole dictionary, the saved words or the recent words. */
@@ -125,11 +128,49 @@ function listPositions(index: SearchIndex, input: SearchInputs): number[] {
 }
 
 /**
- * Marks, in `ranks`, the rank of every entry of the span that matches
- * through its headword (equal or beginning: one stretch of the headword
- * order, whose folded headwords are then compared).
+ * The ranks of one browse search, kept with the index between searches so
+ * that a keystroke allocates and resets nothing in proportion to the whole
+ * list: `ranks` is NO_MATCH for every entry while no search runs, and
+ * `touched` lists the entries that the running search has given a rank.
  */
-function markHeadwords(index: SearchIndex, query: string, encoded: string | undefined, span: readonly [number, number], ranks: Uint8Array): void {
+interface Marks {
+  readonly ranks: Uint8Array;
+  touched: Int32Array;
+  length: number;
+}
+
+const marksOfIndex = new WeakMap<SearchIndex, Marks>();
+
+function marksOf(index: SearchIndex): Marks {
+  let marks = marksOfIndex.get(index);
+  if (marks === undefined) {
+    marks = { ranks: new Uint8Array(index.entries.length).fill(NO_MATCH), touched: new Int32Array(1024), length: 0 };
+    marksOfIndex.set(index, marks);
+  }
+  return marks;
+}
+
+/** Gives entry i the rank when it is better than the one it has. */
+function mark(marks: Marks, i: number, rank: MatchRank): void {
+  const had = marks.ranks[i];
+  if (rank >= had) return;
+  if (had === NO_MATCH) {
+    if (marks.length === marks.touched.length) {
+      const grown = new Int32Array(marks.touched.length * 2);
+      grown.set(marks.touched);
+      marks.touched = grown;
+    }
+    marks.touched[marks.length++] = i;
+  }
+  marks.ranks[i] = rank;
+}
+
+/**
+ * Marks every entry of the span that matches through its headword (equal or
+ * beginning: one stretch of the headword order, whose folded headwords are
+ * then compared).
+ */
+function markHeadwords(index: SearchIndex, query: string, encoded: string | undefined, span: readonly [number, number], marks: Marks): void {
   const texts = foldedTexts(index);
   const { order, keys } = texts.headwords;
   const { text, starts, plain } = texts.heads;
@@ -143,103 +184,192 @@ function markHeadwords(index: SearchIndex, query: string, encoded: string | unde
     if (i < span[0] || i >= span[1]) continue;
     if (plain[i] === 1) {
       const folded = foldText(entries[i].headword);
-      if (folded === query) ranks[i] = 0;
-      else if (folded.startsWith(query)) ranks[i] = 1;
+      if (folded === query) mark(marks, i, 0);
+      else if (folded.startsWith(query)) mark(marks, i, 1);
     } else if (encoded !== undefined) {
       const start = starts[i];
       // One unit: every headword of the stretch begins with it.
-      if (length === 1 || text.startsWith(encoded, start)) ranks[i] = starts[i + 1] - start === length ? 0 : 1;
+      if (length === 1 || text.startsWith(encoded, start)) mark(marks, i, starts[i + 1] - start === length ? 0 : 1);
     }
   }
+}
+
+/**
+ * Where a query of two or more units stands in the joined values: every
+ * offset, increasing, from `from` up to `to`. A query that extends the one
+ * before stands only where that one stands, so one more character typed
+ * checks those offsets instead of searching the whole text again.
+ */
+interface Occurrences {
+  readonly values: JoinedText;
+  readonly query: string;
+  readonly from: number;
+  readonly to: number;
+  readonly at: Int32Array;
+  readonly length: number;
+}
+
+/** The last query's offsets, and the buffer that the next query's go into. */
+let lastOccurrences: Occurrences | undefined;
+let spareOffsets: Int32Array = new Int32Array(0);
+
+function occurrencesOf(values: JoinedText, encoded: string, from: number, to: number): Occurrences {
+  const last = lastOccurrences;
+  const known = last !== undefined && last.values === values && last.from <= from && to <= last.to && encoded.startsWith(last.query);
+  if (known && last.query === encoded && last.from === from && last.to === to) return last;
+  const { text } = values;
+  let at = spareOffsets;
+  let length = 0;
+  if (known) {
+    if (at.length < last.length) at = new Int32Array(last.length);
+    const before = last.query.length;
+    for (let k = 0; k < last.length; k++) {
+      const offset = last.at[k];
+      if (offset < from || offset >= to) continue;
+      let u = before;
+      while (u < encoded.length && text.charCodeAt(offset + u) === encoded.charCodeAt(u)) u++;
+      if (u === encoded.length) at[length++] = offset;
+    }
+  } else {
+    if (at.length === 0) at = new Int32Array(4096);
+    for (let offset = text.indexOf(encoded, from); offset >= 0 && offset < to; offset = text.indexOf(encoded, offset + 1)) {
+      if (length === at.length) {
+        const grown = new Int32Array(at.length * 2);
+        grown.set(at);
+        at = grown;
+      }
+      at[length++] = offset;
+    }
+  }
+  // The older offsets are read no more: their buffer takes the next query's.
+  spareOffsets = last !== undefined ? last.at : new Int32Array(0);
+  lastOccurrences = { values, query: encoded, from, to, at, length };
+  return lastOccurrences;
 }
 
 /** Marks the entries of the span whose one-byte values match the query in the chosen language(s). */
-function markValues(index: SearchIndex, key: LanguageKey | null, encoded: string, span: readonly [number, number], ranks: Uint8Array): void {
-  const { text, starts, valueStarts, valueFrom, valueKeys, byteSets } = joinedValues(index);
+function markValues(index: SearchIndex, key: LanguageKey | null, encoded: string, span: readonly [number, number], marks: Marks): void {
+  const values = joinedValues(index);
+  const { text, starts, valueStarts, valueFrom, valueKeys, byteSets } = values;
+  const { ranks } = marks;
   const length = encoded.length;
   const unit = encoded.charCodeAt(0);
   const wanted = key === null ? -1 : KEYS.indexOf(key);
-  /**
-   * 2 or 3 when one of the entry's candidate values equals or begins with the
-   * query, 4 when one holds it, else 5. `hit` is an offset where the query
-   * stands in the entry's part, or -1.
-   */
-  const valueRank = (i: number, hit: number): MatchRank => {
-    let rank: MatchRank = NO_MATCH;
-    const last = valueFrom[i + 1];
-    const close = starts[i + 1];
-    // The first occurrence of the query at or after the value looked at,
-    // searched for only when one language's values count: with every
-    // language, holding the query at all (a hit, or a set bit) is enough.
-    // -2: not searched yet; -1: none further.
-    let occurrence = hit >= 0 ? hit : -2;
-    for (let v = valueFrom[i]; v < last; v++) {
-      const start = valueStarts[v];
-      if (wanted >= 0 && valueKeys[v] !== wanted) continue;
-      const end = v + 1 < last ? valueStarts[v + 1] - 1 : close - 1;
-      if (text.charCodeAt(start) === unit && (length === 1 || text.startsWith(encoded, start))) {
-        if (start + length === end) return 2;
-        rank = 3;
-      } else if (rank > 4) {
-        if (wanted < 0) rank = 4;
-        else {
-          if (occurrence !== -1 && occurrence < start) occurrence = text.indexOf(encoded, start);
-          if (occurrence >= 0 && occurrence + length <= end) rank = 4;
-        }
-      }
-    }
-    return rank;
-  };
   const [first, end] = span;
   if (length === 1) {
-    // One character: the entries that hold it are known without a search.
+    // One character: the entries that hold it are known without a search;
+    // each of their values is looked at.
     const word = unit >>> 5;
     const bit = 1 << (unit & 31);
     for (let i = first; i < end; i++) {
-      if (ranks[i] > 2 && (byteSets[i * BYTE_SET_WORDS + word] & bit) !== 0) {
-        ranks[i] = Math.min(ranks[i], valueRank(i, -1));
+      if (ranks[i] <= 2 || (byteSets[i * BYTE_SET_WORDS + word] & bit) === 0) continue;
+      let rank: MatchRank = NO_MATCH;
+      const last = valueFrom[i + 1];
+      // With one language, the first offset of the character at or after the
+      // value looked at: -2 before the first search, -1 when there is none.
+      let occurrence = -2;
+      for (let v = valueFrom[i]; v < last && rank > 2; v++) {
+        if (wanted >= 0 && valueKeys[v] !== wanted) continue;
+        const start = valueStarts[v];
+        if (text.charCodeAt(start) === unit) rank = text.charCodeAt(start + 1) === SEPARATOR ? 2 : 3;
+        else if (rank > 4) {
+          // Every language: the entry holds the character in some value.
+          if (wanted < 0) rank = 4;
+          else {
+            if (occurrence !== -1 && occurrence < start) occurrence = text.indexOf(encoded, start);
+            if (occurrence >= 0 && occurrence < (v + 1 < last ? valueStarts[v + 1] : starts[i + 1])) rank = 4;
+          }
+        }
       }
+      if (rank !== NO_MATCH) mark(marks, i, rank);
     }
     return;
   }
-  // One search through every entry's part at once finds the entries that
-  // hold the query; each is looked at once, and the search goes on from the
-  // next entry.
-  const stop = starts[end];
+  // Each offset where the query stands says the rank by itself: a value
+  // begins with it right after a separator, and equals it when another
+  // follows.
+  const found = occurrencesOf(values, encoded, starts[first], starts[end]);
+  const { at } = found;
   let i = first;
-  for (let at = text.indexOf(encoded, starts[first]); at >= 0 && at < stop; ) {
-    i = entryAt(starts, at, i);
-    if (ranks[i] > 2) ranks[i] = Math.min(ranks[i], valueRank(i, at));
-    at = text.indexOf(encoded, starts[i + 1]);
+  let v = 0;
+  for (let k = 0; k < found.length; k++) {
+    const offset = at[k];
+    i = entryAt(starts, offset, i);
+    if (ranks[i] <= 2) continue;
+    if (wanted >= 0) {
+      // The value that holds the offset: the last of the entry's that begins at or before it.
+      if (v < valueFrom[i]) v = valueFrom[i];
+      const last = valueFrom[i + 1] - 1;
+      while (v < last && valueStarts[v + 1] <= offset) v++;
+      if (valueKeys[v] !== wanted) continue;
+    }
+    mark(marks, i, text.charCodeAt(offset - 1) !== SEPARATOR ? 4 : text.charCodeAt(offset + length) === SEPARATOR ? 2 : 3);
   }
 }
 
-/** Ranks of the entries of one span of the browse view; NO_MATCH where an entry does not match. */
-function browseRanks(index: SearchIndex, key: LanguageKey | null | undefined, query: string, span: readonly [number, number]): Uint8Array {
+/**
+ * The matching entries of one search, grouped by rank: the positions of
+ * rank r from `bounds[r]` up to `bounds[r + 1]`, in no particular order.
+ */
+interface Matches {
+  readonly positions: Int32Array;
+  readonly bounds: Int32Array;
+}
+
+/** Matches of the entries that `rankOf` gives a rank, skipping those of other dictionaries when one is chosen. */
+function grouped(entries: readonly DictionaryEntry[], list: Int32Array, count: number, rankOf: (i: number) => number, only: string | undefined): Matches {
+  const bounds = new Int32Array(NO_MATCH + 1);
+  for (let k = 0; k < count; k++) {
+    const i = list[k];
+    const rank = rankOf(i);
+    if (rank !== NO_MATCH && (only === undefined || entries[i].sourceId === only)) bounds[rank + 1]++;
+  }
+  for (let r = 1; r <= NO_MATCH; r++) bounds[r] += bounds[r - 1];
+  const positions = new Int32Array(bounds[NO_MATCH]);
+  const next = bounds.slice();
+  for (let k = 0; k < count; k++) {
+    const i = list[k];
+    const rank = rankOf(i);
+    if (rank !== NO_MATCH && (only === undefined || entries[i].sourceId === only)) positions[next[rank]++] = i;
+  }
+  return { positions, bounds };
+}
+
+/** The matches of one span of the browse view, found through the index. */
+function browseMatches(index: SearchIndex, key: LanguageKey | null | undefined, query: string, span: readonly [number, number], only: string | undefined): Matches {
   const { entries } = index;
   const { plain, plainPositions, plainHeadwords } = foldedTexts(index);
-  const ranks = new Uint8Array(entries.length);
-  ranks.fill(NO_MATCH, span[0], span[1]);
-  const encoded = encodeText(query);
-  markHeadwords(index, query, encoded, span, ranks);
-  // A query without a one-byte form holds a character that no one-byte
-  // value holds: only the values of plain entries (ranked below) can match.
-  if (key !== undefined && encoded !== undefined) markValues(index, key, encoded, span, ranks);
-  for (let p = 0; p < plainPositions.length; p++) {
-    const i = plainPositions[p];
-    if (i >= span[0] && i < span[1] && plain[i] === 1) ranks[i] = rankOf(plainHeadwords[p], entries[i], key, query);
+  const marks = marksOf(index);
+  const { ranks } = marks;
+  try {
+    const encoded = encodeText(query);
+    markHeadwords(index, query, encoded, span, marks);
+    // A query without a one-byte form holds a character that no one-byte
+    // value holds: only the values of plain entries (ranked below) can match.
+    if (key !== undefined && encoded !== undefined) markValues(index, key, encoded, span, marks);
+    for (let p = 0; p < plainPositions.length; p++) {
+      const i = plainPositions[p];
+      if (i >= span[0] && i < span[1] && plain[i] === 1) mark(marks, i, rankOf(plainHeadwords[p], entries[i], key, query));
+    }
+    return grouped(entries, marks.touched, marks.length, (i) => ranks[i], only);
+  } finally {
+    for (let k = 0; k < marks.length; k++) ranks[marks.touched[k]] = NO_MATCH;
+    marks.length = 0;
   }
-  return ranks;
 }
 
-/** browseRanks by comparing each entry of the span, with no index. */
-function directRanks(index: SearchIndex, key: LanguageKey | null | undefined, query: string, span: readonly [number, number]): Uint8Array {
+/** browseMatches by comparing each entry of the span, with no index. */
+function directMatches(index: SearchIndex, key: LanguageKey | null | undefined, query: string, span: readonly [number, number], only: string | undefined): Matches {
   const { entries } = index;
-  const ranks = new Uint8Array(entries.length);
-  ranks.fill(NO_MATCH);
+  const [first, end] = span;
+  const ranks = new Uint8Array(end - first);
+  const list = new Int32Array(end - first);
   const folded = index.foldedHeadwords ?? [];
-  for (let i = span[0]; i < span[1]; i++) ranks[i] = rankOf(folded[i] ?? foldText(entries[i].headword), entries[i], key, query);
-  return ranks;
+  for (let i = first; i < end; i++) {
+    ranks[i - first] = rankOf(folded[i] ?? foldText(entries[i].headword), entries[i], key, query);
+    list[i - first] = i;
+  }
+  return grouped(entries, list, list.length, (i) => ranks[i - first], only);
 }
 
 /**
@@ -299,108 +429,48 @@ export function searchResults(input: SearchInputs): ResultList {
     for (let i = span[0]; i < span[1]; i++) if (entries[i].sourceId === dictionaryFilter) results.push(entries[i]);
     return listOf(results);
   }
+  // A dictionary's span holds only its entries unless the list mixes them.
+  const only = every || spanIsWhole(index, dictionaryFilter) ? undefined : dictionaryFilter;
   // Until the preparation has made the index of a long list, a query
   // compares every entry directly rather than making the index inside its
   // render: slower than the index, far quicker than waiting for it.
   const indexed = index.texts !== undefined || entries.length <= SMALL_LIST;
-  const ranks = indexed ? browseRanks(index, key, query, span) : directRanks(index, key, query, span);
-  // A dictionary's span holds only its entries unless the list mixes them.
-  if (!every) for (let i = span[0]; i < span[1]; i++) if (ranks[i] !== NO_MATCH && entries[i].sourceId !== dictionaryFilter) ranks[i] = NO_MATCH;
-  return rankedList(index, ranks, span);
+  return rankedList(index, indexed ? browseMatches(index, key, query, span, only) : directMatches(index, key, query, span, only));
 }
 
+const placesOfOrder = new WeakMap<Int32Array, Int32Array>();
+
 /**
- * The entries of the span that have a rank, by rank, then by their place in
- * the collation order (ties there in data order). The count per rank is
- * known at once; the entries are put in order only as far as asked: read off
- * the collation order when it is made, else picked by comparing headwords.
+ * The matching entries by rank, then by their place in the collation order
+ * (ties there in data order). The count is known at once; the entries are
+ * put in order only as far as asked: by their places when the collation
+ * order is made, else by comparing headwords.
  */
-function rankedList(index: SearchIndex, ranks: Uint8Array, span: readonly [number, number]): ResultList {
+function rankedList(index: SearchIndex, { positions, bounds }: Matches): ResultList {
   const { entries } = index;
-  const counts = new Int32Array(NO_MATCH + 1);
-  for (let i = span[0]; i < span[1]; i++) counts[ranks[i]]++;
-  const count = span[1] - span[0] - counts[NO_MATCH];
+  const count = positions.length;
   let taken: readonly DictionaryEntry[] = [];
   const take = (n: number): readonly DictionaryEntry[] => {
     const want = Math.min(n, count);
     if (want <= taken.length) return want === taken.length ? taken : taken.slice(0, want);
-    // How many of each rank fall within the first `want`, and where they go.
-    const parts: RankParts = { offsets: new Int32Array(NO_MATCH), needs: new Int32Array(NO_MATCH), want };
-    let sum = 0;
-    for (let r = 0; r < NO_MATCH; r++) {
-      parts.offsets[r] = sum;
-      parts.needs[r] = Math.max(0, Math.min(counts[r], want - sum));
-      sum += counts[r];
-    }
     const collated = index.collated ?? (entries.length <= SMALL_LIST ? collatedOrder(index) : undefined);
-    taken = collated === undefined ? pickFirst(entries, ranks, span, parts) : readOff(entries, collated, ranks, span, parts);
+    let places: Int32Array | undefined;
+    if (collated !== undefined) {
+      places = placesOfOrder.get(collated);
+      if (places === undefined) placesOfOrder.set(collated, (places = placesOf(collated)));
+    }
+    const results = new Array<DictionaryEntry>(want);
+    for (let r = 0, out = 0; r < NO_MATCH && out < want; r++) {
+      const list = positions.subarray(bounds[r], bounds[r + 1]);
+      const need = Math.min(list.length, want - out);
+      if (need === 0) continue;
+      const first = collated === undefined || places === undefined ? firstByHeadword(entries, list, need) : firstByPlace(list, need, places, collated);
+      for (let k = 0; k < need; k++) results[out++] = entries[first[k]];
+    }
+    taken = results;
     return taken;
   };
   return { count, take };
-}
-
-/** The first `want` results: `needs[r]` of rank r, placed from `offsets[r]` on. */
-interface RankParts {
-  readonly offsets: Int32Array;
-  readonly needs: Int32Array;
-  readonly want: number;
-}
-
-/** The first results read off the collation order, each rank into its part. */
-function readOff(
-  entries: readonly DictionaryEntry[], collated: Int32Array, ranks: Uint8Array,
-  [first, end]: readonly [number, number], { offsets, needs, want }: RankParts,
-): DictionaryEntry[] {
-  const results = new Array<DictionaryEntry>(want);
-  const next = offsets.slice();
-  const missing = needs.slice();
-  let left = want;
-  for (let j = 0; j < collated.length && left > 0; j++) {
-    const i = collated[j];
-    if (i < first || i >= end) continue;
-    const rank = ranks[i];
-    if (rank !== NO_MATCH && missing[rank] > 0) {
-      results[next[rank]++] = entries[i];
-      missing[rank]--;
-      left--;
-    }
-  }
-  return results;
-}
-
-/**
- * The first results without the collation order: for each rank, the first
- * of its entries by headword (ties in data order) are kept in a short sorted
- * list, and an entry that does not come before the last of a full list costs
- * one comparison.
- */
-function pickFirst(
-  entries: readonly DictionaryEntry[], ranks: Uint8Array,
-  [first, end]: readonly [number, number], { offsets, needs, want }: RankParts,
-): DictionaryEntry[] {
-  const kept: DictionaryEntry[][] = Array.from({ length: NO_MATCH }, () => []);
-  for (let i = first; i < end; i++) {
-    const rank = ranks[i];
-    if (rank === NO_MATCH) continue;
-    const need = needs[rank];
-    if (need === 0) continue;
-    const list = kept[rank];
-    const headword = entries[i].headword;
-    if (list.length === need && compareHeadwords(headword, list[need - 1].headword) >= 0) continue;
-    // After every equal headword: entries come in data order.
-    let low = 0;
-    let high = list.length;
-    while (low < high) {
-      const middle = (low + high) >> 1;
-      if (compareHeadwords(headword, list[middle].headword) < 0) high = middle;
-      else low = middle + 1;
-    }
-    list.splice(low, 0, entries[i]);
-    if (list.length > need) list.pop();
-  }
-  const results = new Array<DictionaryEntry>(want);
-  for (let r = 0; r < NO_MATCH; r++) for (let k = 0; k < kept[r].length; k++) results[offsets[r] + k] = kept[r][k];
-  return results;
 }
 
 /**
