@@ -5,7 +5,7 @@ import type { LanguageKey } from "./search-fields";
 import { compareHeadwords } from "./collation";
 import { indexInWorker, workersAvailable } from "./index-thread";
 import {
-  BYTE_SET_WORDS,
+  byteRowWords,
   collatedOrder,
   dictionarySpan,
   encodeText,
@@ -247,41 +247,58 @@ function occurrencesOf(values: JoinedText, encoded: string, from: number, to: nu
   return lastOccurrences;
 }
 
+/**
+ * The rank through its values (with one language, `wanted` its number in
+ * KEYS; with every language -1) of an entry whose values hold the query of
+ * one unit somewhere.
+ */
+function oneUnitRank({ text, starts, valueStarts, valueFrom, valueKeys }: JoinedText, i: number, encoded: string, wanted: number): MatchRank {
+  const unit = encoded.charCodeAt(0);
+  let rank: MatchRank = NO_MATCH;
+  const last = valueFrom[i + 1];
+  // With one language, the first offset of the character at or after the
+  // value looked at: -2 before the first search, -1 when there is none.
+  let occurrence = -2;
+  for (let v = valueFrom[i]; v < last && rank > 2; v++) {
+    if (wanted >= 0 && valueKeys[v] !== wanted) continue;
+    const start = valueStarts[v];
+    if (text.charCodeAt(start) === unit) rank = text.charCodeAt(start + 1) === SEPARATOR ? 2 : 3;
+    else if (rank > 4) {
+      // Every language: the entry holds the character in some value.
+      if (wanted < 0) rank = 4;
+      else {
+        if (occurrence !== -1 && occurrence < start) occurrence = text.indexOf(encoded, start);
+        if (occurrence >= 0 && occurrence < (v + 1 < last ? valueStarts[v + 1] : starts[i + 1])) rank = 4;
+      }
+    }
+  }
+  return rank;
+}
+
 /** Marks the entries of the span whose one-byte values match the query in the chosen language(s). */
 function markValues(index: SearchIndex, key: LanguageKey | null, encoded: string, span: readonly [number, number], marks: Marks): void {
   const values = joinedValues(index);
   const { text, starts, valueStarts, valueFrom, valueKeys, byteSets } = values;
   const { ranks } = marks;
   const length = encoded.length;
-  const unit = encoded.charCodeAt(0);
   const wanted = key === null ? -1 : KEYS.indexOf(key);
   const [first, end] = span;
   if (length === 1) {
-    // One character: the entries that hold it are known without a search;
+    // One character: the entries that hold it are the bits of its row, and
     // each of their values is looked at.
-    const word = unit >>> 5;
-    const bit = 1 << (unit & 31);
-    for (let i = first; i < end; i++) {
-      if (ranks[i] <= 2 || (byteSets[i * BYTE_SET_WORDS + word] & bit) === 0) continue;
-      let rank: MatchRank = NO_MATCH;
-      const last = valueFrom[i + 1];
-      // With one language, the first offset of the character at or after the
-      // value looked at: -2 before the first search, -1 when there is none.
-      let occurrence = -2;
-      for (let v = valueFrom[i]; v < last && rank > 2; v++) {
-        if (wanted >= 0 && valueKeys[v] !== wanted) continue;
-        const start = valueStarts[v];
-        if (text.charCodeAt(start) === unit) rank = text.charCodeAt(start + 1) === SEPARATOR ? 2 : 3;
-        else if (rank > 4) {
-          // Every language: the entry holds the character in some value.
-          if (wanted < 0) rank = 4;
-          else {
-            if (occurrence !== -1 && occurrence < start) occurrence = text.indexOf(encoded, start);
-            if (occurrence >= 0 && occurrence < (v + 1 < last ? valueStarts[v + 1] : starts[i + 1])) rank = 4;
-          }
+    const rowWords = byteRowWords(starts.length - 1);
+    const row = encoded.charCodeAt(0) * rowWords;
+    for (let w = first >>> 5; w < (end + 31) >>> 5; w++) {
+      let bits = byteSets[row + w];
+      while (bits !== 0) {
+        const low = bits & -bits;
+        bits ^= low;
+        const i = (w << 5) + 31 - Math.clz32(low);
+        if (i >= first && i < end && ranks[i] > 2) {
+          const rank = oneUnitRank(values, i, encoded, wanted);
+          if (rank !== NO_MATCH) mark(marks, i, rank);
         }
       }
-      if (rank !== NO_MATCH) mark(marks, i, rank);
     }
     return;
   }
@@ -316,23 +333,27 @@ interface Matches {
   readonly bounds: Int32Array;
 }
 
-/** Matches of the entries that `rankOf` gives a rank, skipping those of other dictionaries when one is chosen. */
-function grouped(entries: readonly DictionaryEntry[], list: Int32Array, count: number, rankOf: (i: number) => number, only: string | undefined): Matches {
-  const bounds = new Int32Array(NO_MATCH + 1);
-  for (let k = 0; k < count; k++) {
-    const i = list[k];
-    const rank = rankOf(i);
-    if (rank !== NO_MATCH && (only === undefined || entries[i].sourceId === only)) bounds[rank + 1]++;
+/**
+ * The matches among the first `count` positions of `list`, entry i ranked
+ * `ranks[i - base]`, leaving out the entries of other dictionaries when
+ * `only` names one.
+ */
+function grouped(entries: readonly DictionaryEntry[], list: Int32Array, count: number, ranks: Uint8Array, base: number, only: string | undefined): Matches {
+  // One more than the ranks, so that entries without a match count where nothing reads them.
+  const bounds = new Int32Array(NO_MATCH + 2);
+  if (only !== undefined) {
+    for (let k = 0; k < count; k++) if (entries[list[k]].sourceId !== only) ranks[list[k] - base] = NO_MATCH;
   }
+  for (let k = 0; k < count; k++) bounds[ranks[list[k] - base] + 1]++;
   for (let r = 1; r <= NO_MATCH; r++) bounds[r] += bounds[r - 1];
   const positions = new Int32Array(bounds[NO_MATCH]);
   const next = bounds.slice();
   for (let k = 0; k < count; k++) {
     const i = list[k];
-    const rank = rankOf(i);
-    if (rank !== NO_MATCH && (only === undefined || entries[i].sourceId === only)) positions[next[rank]++] = i;
+    const rank = ranks[i - base];
+    if (rank !== NO_MATCH) positions[next[rank]++] = i;
   }
-  return { positions, bounds };
+  return { positions, bounds: bounds.subarray(0, NO_MATCH + 1) };
 }
 
 /** The matches of one span of the browse view, found through the index. */
@@ -351,7 +372,7 @@ function browseMatches(index: SearchIndex, key: LanguageKey | null | undefined, 
       const i = plainPositions[p];
       if (i >= span[0] && i < span[1] && plain[i] === 1) mark(marks, i, rankOf(plainHeadwords[p], entries[i], key, query));
     }
-    return grouped(entries, marks.touched, marks.length, (i) => ranks[i], only);
+    return grouped(entries, marks.touched, marks.length, ranks, 0, only);
   } finally {
     for (let k = 0; k < marks.length; k++) ranks[marks.touched[k]] = NO_MATCH;
     marks.length = 0;
@@ -369,7 +390,7 @@ function directMatches(index: SearchIndex, key: LanguageKey | null | undefined, 
     ranks[i - first] = rankOf(folded[i] ?? foldText(entries[i].headword), entries[i], key, query);
     list[i - first] = i;
   }
-  return grouped(entries, list, list.length, (i) => ranks[i - first], only);
+  return grouped(entries, list, list.length, ranks, first, only);
 }
 
 /**
