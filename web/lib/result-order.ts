@@ -76,3 +76,33 @@ export function firstByHeadword(entries: readonly DictionaryEntry[], list: Int32
   }
   return Int32Array.from(kept);
 }
+
+/**
+ * The first `needs[r]` positions of each rank r (rank r's from `bounds[r]`
+ * up to `bounds[r + 1]` of `positions`), read off `order` in one walk, one
+ * rank after another in the result: cheaper than sorting when most of many
+ * are wanted.
+ */
+export function firstInWalk(order: Int32Array, positions: Int32Array, bounds: Int32Array, needs: Int32Array): Int32Array {
+  const ranks = needs.length;
+  const rankOf = new Uint8Array(order.length).fill(ranks);
+  for (let r = 0; r < ranks; r++) for (let k = bounds[r]; k < bounds[r + 1]; k++) rankOf[positions[k]] = r;
+  const next = new Int32Array(ranks);
+  const missing = needs.slice();
+  let left = 0;
+  for (let r = 0; r < ranks; r++) {
+    next[r] = left;
+    left += needs[r];
+  }
+  const first = new Int32Array(left);
+  for (let j = 0; j < order.length && left > 0; j++) {
+    const i = order[j];
+    const rank = rankOf[i];
+    if (rank < ranks && missing[rank] > 0) {
+      first[next[rank]++] = i;
+      missing[rank]--;
+      left--;
+    }
+  }
+  return first;
+}

@@ -24,7 +24,7 @@ import {
   type JoinedText,
   type SearchIndex,
 } from "./search-index";
-import { firstByHeadword, firstByPlace, placesOf } from "./result-order";
+import { firstByHeadword, firstByPlace, firstInWalk, placesOf } from "./result-order";
 import type { DictionaryEntry } from "./sources";
 
 /** Which list the screen shows: the whole dictionary, the saved words or the recent words. */
@@ -135,6 +135,8 @@ function listPositions(index: SearchIndex, input: SearchInputs): number[] {
  */
 interface Marks {
   readonly ranks: Uint8Array;
+  /** How many of the touched entries have each rank. */
+  readonly counts: Int32Array;
   touched: Int32Array;
   length: number;
 }
@@ -144,7 +146,7 @@ const marksOfIndex = new WeakMap<SearchIndex, Marks>();
 function marksOf(index: SearchIndex): Marks {
   let marks = marksOfIndex.get(index);
   if (marks === undefined) {
-    marks = { ranks: new Uint8Array(index.entries.length).fill(NO_MATCH), touched: new Int32Array(1024), length: 0 };
+    marks = { ranks: new Uint8Array(index.entries.length).fill(NO_MATCH), counts: new Int32Array(NO_MATCH + 1), touched: new Int32Array(1024), length: 0 };
     marksOfIndex.set(index, marks);
   }
   return marks;
@@ -161,7 +163,8 @@ function mark(marks: Marks, i: number, rank: MatchRank): void {
       marks.touched = grown;
     }
     marks.touched[marks.length++] = i;
-  }
+  } else marks.counts[had]--;
+  marks.counts[rank]++;
   marks.ranks[i] = rank;
 }
 
@@ -335,17 +338,28 @@ interface Matches {
 
 /**
  * The matches among the first `count` positions of `list`, entry i ranked
- * `ranks[i - base]`, leaving out the entries of other dictionaries when
- * `only` names one.
+ * `ranks[i - base]` (`counts` of each rank, when known), leaving out the
+ * entries of other dictionaries when `only` names one.
  */
-function grouped(entries: readonly DictionaryEntry[], list: Int32Array, count: number, ranks: Uint8Array, base: number, only: string | undefined): Matches {
-  // One more than the ranks, so that entries without a match count where nothing reads them.
-  const bounds = new Int32Array(NO_MATCH + 2);
-  if (only !== undefined) {
-    for (let k = 0; k < count; k++) if (entries[list[k]].sourceId !== only) ranks[list[k] - base] = NO_MATCH;
+function grouped(
+  entries: readonly DictionaryEntry[], list: Int32Array, count: number, ranks: Uint8Array, base: number,
+  only: string | undefined, known?: Int32Array,
+): Matches {
+  let counts = known;
+  if (counts === undefined) {
+    counts = new Int32Array(NO_MATCH + 1);
+    for (let k = 0; k < count; k++) counts[ranks[list[k] - base]]++;
   }
-  for (let k = 0; k < count; k++) bounds[ranks[list[k] - base] + 1]++;
-  for (let r = 1; r <= NO_MATCH; r++) bounds[r] += bounds[r - 1];
+  if (only !== undefined) {
+    for (let k = 0; k < count; k++) {
+      const i = list[k] - base;
+      if (entries[list[k]].sourceId === only) continue;
+      counts[ranks[i]]--;
+      ranks[i] = NO_MATCH;
+    }
+  }
+  const bounds = new Int32Array(NO_MATCH + 1);
+  for (let r = 0; r < NO_MATCH; r++) bounds[r + 1] = bounds[r] + counts[r];
   const positions = new Int32Array(bounds[NO_MATCH]);
   const next = bounds.slice();
   for (let k = 0; k < count; k++) {
@@ -353,7 +367,7 @@ function grouped(entries: readonly DictionaryEntry[], list: Int32Array, count: n
     const rank = ranks[i - base];
     if (rank !== NO_MATCH) positions[next[rank]++] = i;
   }
-  return { positions, bounds: bounds.subarray(0, NO_MATCH + 1) };
+  return { positions, bounds };
 }
 
 /** The matches of one span of the browse view, found through the index. */
@@ -372,10 +386,11 @@ function browseMatches(index: SearchIndex, key: LanguageKey | null | undefined, 
       const i = plainPositions[p];
       if (i >= span[0] && i < span[1] && plain[i] === 1) mark(marks, i, rankOf(plainHeadwords[p], entries[i], key, query));
     }
-    return grouped(entries, marks.touched, marks.length, ranks, 0, only);
+    return grouped(entries, marks.touched, marks.length, ranks, 0, only, marks.counts);
   } finally {
     for (let k = 0; k < marks.length; k++) ranks[marks.touched[k]] = NO_MATCH;
     marks.length = 0;
+    marks.counts.fill(0);
   }
 }
 
@@ -461,6 +476,9 @@ export function searchResults(input: SearchInputs): ResultList {
 
 const placesOfOrder = new WeakMap<Int32Array, Int32Array>();
 
+/** A list read this far (one part in WALK_SHARE of all entries) is read off the collation order in one walk. */
+const WALK_SHARE = 16;
+
 /**
  * The matching entries by rank, then by their place in the collation order
  * (ties there in data order). The count is known at once; the entries are
@@ -481,6 +499,15 @@ function rankedList(index: SearchIndex, { positions, bounds }: Matches): ResultL
       if (places === undefined) placesOfOrder.set(collated, (places = placesOf(collated)));
     }
     const results = new Array<DictionaryEntry>(want);
+    if (collated !== undefined && want * WALK_SHARE > collated.length) {
+      // Most of a long list: one walk through the order is cheaper than sorting.
+      const needs = new Int32Array(NO_MATCH);
+      for (let r = 0, left = want; r < NO_MATCH; r++) left -= needs[r] = Math.min(left, bounds[r + 1] - bounds[r]);
+      const first = firstInWalk(collated, positions, bounds, needs);
+      for (let k = 0; k < want; k++) results[k] = entries[first[k]];
+      taken = results;
+      return taken;
+    }
     for (let r = 0, out = 0; r < NO_MATCH && out < want; r++) {
       const list = positions.subarray(bounds[r], bounds[r + 1]);
       const need = Math.min(list.length, want - out);
