@@ -191,20 +191,22 @@ function markHeadwords(index: SearchIndex, query: string, encoded: string | unde
       else if (folded.startsWith(query)) mark(marks, i, 1);
     } else if (encoded !== undefined) {
       const start = starts[i];
-      // One unit: every headword of the stretch begins with it.
-      if (length === 1 || text.startsWith(encoded, start)) mark(marks, i, starts[i + 1] - start === length ? 0 : 1);
+      const size = starts[i + 1] - start;
+      // One unit: every headword of the stretch begins with it. A shorter
+      // headword is followed by the next one in the text, never begun by the query.
+      if (length === 1 || (size >= length && text.startsWith(encoded, start))) mark(marks, i, size === length ? 0 : 1);
     }
   }
 }
 
 /**
  * Where a query of two or more units stands in the joined values: every
- * offset, increasing, from `from` up to `to`. A query that extends the one
- * before stands only where that one stands, so one more character typed
- * checks those offsets instead of searching the whole text again.
+ * offset, increasing, from `from` up to `to`. A query that extends an
+ * earlier one stands only where that one stands, so one more character
+ * typed checks those offsets instead of searching the whole text again, and
+ * a character taken back finds its shorter query still kept.
  */
 interface Occurrences {
-  readonly values: JoinedText;
   readonly query: string;
   readonly from: number;
   readonly to: number;
@@ -212,22 +214,35 @@ interface Occurrences {
   readonly length: number;
 }
 
-/** The last query's offsets, and the buffer that the next query's go into. */
-let lastOccurrences: Occurrences | undefined;
-let spareOffsets: Int32Array = new Int32Array(0);
+/** How many of the latest queries' offsets are kept with each joined text, the latest last. */
+const KEPT_QUERIES = 4;
+
+const occurrencesKept = new WeakMap<JoinedText, Occurrences[]>();
 
 function occurrencesOf(values: JoinedText, encoded: string, from: number, to: number): Occurrences {
-  const last = lastOccurrences;
-  const known = last !== undefined && last.values === values && last.from <= from && to <= last.to && encoded.startsWith(last.query);
-  if (known && last.query === encoded && last.from === from && last.to === to) return last;
+  let kept = occurrencesKept.get(values);
+  if (kept === undefined) occurrencesKept.set(values, (kept = []));
+  // The longest kept query that the new one begins with, over a range that holds the new one.
+  let base: Occurrences | undefined;
+  for (const earlier of kept) {
+    if (earlier.from > from || earlier.to < to || !encoded.startsWith(earlier.query)) continue;
+    if (base === undefined || earlier.query.length > base.query.length) base = earlier;
+  }
+  if (base !== undefined && base.query === encoded && base.from === from && base.to === to) {
+    kept.splice(kept.indexOf(base), 1);
+    kept.push(base);
+    return base;
+  }
+  // The oldest offsets give up their buffer once the new ones no longer need them.
+  const oldest = kept.length === KEPT_QUERIES && kept[0] !== base ? kept.shift() : undefined;
   const { text } = values;
-  let at = spareOffsets;
+  let at = oldest?.at ?? new Int32Array(0);
   let length = 0;
-  if (known) {
-    if (at.length < last.length) at = new Int32Array(last.length);
-    const before = last.query.length;
-    for (let k = 0; k < last.length; k++) {
-      const offset = last.at[k];
+  if (base !== undefined) {
+    if (at.length < base.length) at = new Int32Array(base.length);
+    const before = base.query.length;
+    for (let k = 0; k < base.length; k++) {
+      const offset = base.at[k];
       if (offset < from || offset >= to) continue;
       let u = before;
       while (u < encoded.length && text.charCodeAt(offset + u) === encoded.charCodeAt(u)) u++;
@@ -244,10 +259,10 @@ function occurrencesOf(values: JoinedText, encoded: string, from: number, to: nu
       at[length++] = offset;
     }
   }
-  // The older offsets are read no more: their buffer takes the next query's.
-  spareOffsets = last !== undefined ? last.at : new Int32Array(0);
-  lastOccurrences = { values, query: encoded, from, to, at, length };
-  return lastOccurrences;
+  if (kept.length === KEPT_QUERIES) kept.shift();
+  const found = { query: encoded, from, to, at, length };
+  kept.push(found);
+  return found;
 }
 
 /**
