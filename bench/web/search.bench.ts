@@ -93,13 +93,16 @@ console.log(
   "case".padEnd(44) + "results".padStart(9) + "whole list median".padStart(19) + "max".padStart(8) + "first page median".padStart(19) + "max".padStart(8) + "unprepared".padStart(12) + "max".padStart(8),
 );
 const figures = (samples: readonly number[]) => median(samples).toFixed(2).padStart(19) + Math.max(...samples).toFixed(2).padStart(8);
-// A query that extends the one before is answered from where that one
-// stood; every sample of a case comes after a query unlike it, so that each
-// is searched afresh, as the first query of a word is.
+// A query that extends a recent one, or repeats it, is answered from where
+// that one stood; every sample of a case comes after more queries unlike it
+// than the search keeps, so that each is searched afresh, as the first
+// query of a word is.
+const unlike = ["zzzzzz", "qqqqqq", "xxxxxx", "jjjjjj", "vvvvvv", "kkkkkk"];
 const afresh = (query: string) => {
-  const other = query === "zzzzzz" ? "qqqqqq" : "zzzzzz";
-  searchResults(inputs({ deferredQuery: other })).take(RESULT_PAGE_SIZE);
-  searchResults({ ...inputs({ deferredQuery: other }), entries: unprepared }).take(RESULT_PAGE_SIZE);
+  for (const other of unlike.filter((text) => text !== query)) {
+    searchResults(inputs({ deferredQuery: other })).take(RESULT_PAGE_SIZE);
+    searchResults({ ...inputs({ deferredQuery: other }), entries: unprepared }).take(RESULT_PAGE_SIZE);
+  }
 };
 const sample = (query: string, run: () => unknown) => {
   afresh(query);

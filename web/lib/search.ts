@@ -219,6 +219,42 @@ const KEPT_QUERIES = 4;
 
 const occurrencesKept = new WeakMap<JoinedText, Occurrences[]>();
 
+const entriesHolding = new WeakMap<JoinedText, Int32Array>();
+
+/** How many entries' values hold the one-byte unit: the bits of its row, counted once. */
+function holdingCount(values: JoinedText, unit: number): number {
+  let counts = entriesHolding.get(values);
+  if (counts === undefined) entriesHolding.set(values, (counts = new Int32Array(256).fill(-1)));
+  if (counts[unit] < 0) {
+    const rowWords = byteRowWords(values.starts.length - 1);
+    let count = 0;
+    for (let w = unit * rowWords, end = w + rowWords; w < end; w++) {
+      let bits = values.byteSets[w];
+      bits -= (bits >>> 1) & 0x55555555;
+      bits = (bits & 0x33333333) + ((bits >>> 2) & 0x33333333);
+      count += (((bits + (bits >>> 4)) & 0x0f0f0f0f) * 0x01010101) >>> 24;
+    }
+    counts[unit] = count;
+  }
+  return counts[unit];
+}
+
+/**
+ * The position in the query of the unit that the fewest entries hold, the
+ * first of equals; the first unit unless another is held by less than half
+ * as many, since each place found after the first unit costs a check here.
+ */
+function rarestUnit(values: JoinedText, encoded: string): number {
+  const first = holdingCount(values, encoded.charCodeAt(0));
+  let best = 0;
+  let fewest = first;
+  for (let u = 1; u < encoded.length; u++) {
+    const count = holdingCount(values, encoded.charCodeAt(u));
+    if (count < fewest) [best, fewest] = [u, count];
+  }
+  return fewest * 2 < first ? best : 0;
+}
+
 function occurrencesOf(values: JoinedText, encoded: string, from: number, to: number): Occurrences {
   let kept = occurrencesKept.get(values);
   if (kept === undefined) occurrencesKept.set(values, (kept = []));
@@ -250,7 +286,16 @@ function occurrencesOf(values: JoinedText, encoded: string, from: number, to: nu
     }
   } else {
     if (at.length === 0) at = new Int32Array(4096);
-    for (let offset = text.indexOf(encoded, from); offset >= 0 && offset < to; offset = text.indexOf(encoded, offset + 1)) {
+    // The text is searched for the query from its rarest unit on: the
+    // search stops at every place of the first unit it looks for, and
+    // common letters stand in most entries.
+    const anchor = rarestUnit(values, encoded);
+    const tail = anchor === 0 ? encoded : encoded.slice(anchor);
+    for (let found = text.indexOf(tail, from + anchor); found >= 0 && found < to + anchor; found = text.indexOf(tail, found + 1)) {
+      const offset = found - anchor;
+      let u = 0;
+      while (u < anchor && text.charCodeAt(offset + u) === encoded.charCodeAt(u)) u++;
+      if (u < anchor) continue;
       if (length === at.length) {
         const grown = new Int32Array(at.length * 2);
         grown.set(at);
