@@ -99,10 +99,7 @@ const figures = (samples: readonly number[]) => median(samples).toFixed(2).padSt
 // query of a word is.
 const unlike = ["zzzzzz", "qqqqqq", "xxxxxx", "jjjjjj", "vvvvvv", "kkkkkk"];
 const afresh = (query: string) => {
-  for (const other of unlike.filter((text) => text !== query)) {
-    searchResults(inputs({ deferredQuery: other })).take(RESULT_PAGE_SIZE);
-    searchResults({ ...inputs({ deferredQuery: other }), entries: unprepared }).take(RESULT_PAGE_SIZE);
-  }
+  for (const other of unlike.filter((text) => text !== query)) searchResults(inputs({ deferredQuery: other })).take(RESULT_PAGE_SIZE);
 };
 const sample = (query: string, run: () => unknown) => {
   afresh(query);
