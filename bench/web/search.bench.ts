@@ -92,17 +92,57 @@ console.log(`first query per language: ${perLanguage.join(", ")}`);
 console.log(
   "case".padEnd(44) + "results".padStart(9) + "whole list median".padStart(19) + "max".padStart(8) + "first page median".padStart(19) + "max".padStart(8) + "unprepared".padStart(12) + "max".padStart(8),
 );
-const sample = (run: () => unknown) => {
+const figures = (samples: readonly number[]) => median(samples).toFixed(2).padStart(19) + Math.max(...samples).toFixed(2).padStart(8);
+// A query that extends a recent one, or repeats it, is answered from where
+// that one stood; every sample of a case comes after more queries unlike it
+// than the search keeps, so that each is searched afresh, as the first
+// query of a word is.
+const unlike = ["zzzzzz", "qqqqqq", "xxxxxx", "jjjjjj", "vvvvvv", "kkkkkk"];
+const afresh = (query: string) => {
+  for (const other of unlike.filter((text) => text !== query)) searchResults(inputs({ deferredQuery: other })).take(RESULT_PAGE_SIZE);
+};
+const sample = (query: string, run: () => unknown) => {
+  afresh(query);
   run();
   const samples: number[] = [];
-  for (let k = 0; k < runs; k++) samples.push(time(run));
-  return median(samples).toFixed(2).padStart(19) + Math.max(...samples).toFixed(2).padStart(8);
+  for (let k = 0; k < runs; k++) {
+    afresh(query);
+    samples.push(time(run));
+  }
+  return figures(samples);
 };
 for (const [name, over] of cases) {
   const input = inputs(over);
   let count = 0;
-  const whole = sample(() => (count = computeResults(input).length));
-  const page = sample(() => searchResults(input).take(RESULT_PAGE_SIZE));
-  const early = sample(() => searchResults({ ...input, entries: unprepared }).take(RESULT_PAGE_SIZE)).slice(7);
+  const query = input.deferredQuery;
+  const whole = sample(query, () => (count = computeResults(input).length));
+  const page = sample(query, () => searchResults(input).take(RESULT_PAGE_SIZE));
+  const early = sample(query, () => searchResults({ ...input, entries: unprepared }).take(RESULT_PAGE_SIZE)).slice(7);
   console.log(name.padEnd(44) + String(count).padStart(9) + whole + page + early);
+}
+
+// Typing: each word's first page after every key, one character more each
+// time, as a user types it (the first key is searched afresh).
+console.log("");
+console.log("typed, first page after each key".padEnd(44) + "results".padStart(9) + "median".padStart(19) + "max".padStart(8));
+for (const [word, language] of [[latinWord, "english"], [myanmarWord, "sgaw"]] as const) {
+  for (const searchLanguage of ["all", language] as LanguageOptionId[]) {
+    const chars = [...word];
+    const steps = chars.map((_, n) => chars.slice(0, n + 1).join(""));
+    const samples = steps.map(() => [] as number[]);
+    const counts = steps.map(() => 0);
+    for (let k = 0; k <= runs; k++) {
+      afresh(word);
+      steps.forEach((deferredQuery, n) => {
+        const took = time(() => {
+          const list = searchResults(inputs({ deferredQuery, searchLanguage }));
+          list.take(RESULT_PAGE_SIZE);
+          counts[n] = list.count;
+        });
+        // The first round warms up.
+        if (k > 0) samples[n].push(took);
+      });
+    }
+    steps.forEach((query, n) => console.log(`'${query}' ${searchLanguage}`.padEnd(44) + String(counts[n]).padStart(9) + figures(samples[n])));
+  }
 }

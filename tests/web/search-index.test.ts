@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { BYTE_SET_WORDS, encodeText, entryAt, foldedTexts, headwordKey, joinedValues, keyRange, KEYS, searchIndex } from "@/lib/search-index";
+import { encodeText, entryAt, foldedTexts, headwordKey, holdsByte, joinedValues, keyRange, KEYS, searchIndex } from "@/lib/search-index";
 import { buildEntry, DICTIONARY_SOURCES } from "@/lib/sources";
 
 describe("encodeText", () => {
@@ -49,10 +49,7 @@ describe("the joined values", () => {
     expect([...all.valueFrom]).toEqual([0, 3, 3]);
     // The two English values, then the East Pwo one.
     expect([...all.valueKeys].map((k) => KEYS[k])).toEqual(["english", "english", "eastPwo"]);
-    const holds = (entry: number, char: string) => {
-      const byte = char.charCodeAt(0);
-      return (all.byteSets[entry * BYTE_SET_WORDS + (byte >>> 5)] & (1 << (byte & 31))) !== 0;
-    };
+    const holds = (entry: number, char: string) => holdsByte(all, entry, char.charCodeAt(0));
     expect(["w", "n", "\u0091", "\u00B6", "\u0000"].map((c) => holds(0, c))).toEqual([true, true, true, true, true]);
     expect(["x", "\u0092", "c"].map((c) => holds(0, c))).toEqual([false, false, false]);
     expect(holds(1, "c")).toBe(false);

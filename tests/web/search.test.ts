@@ -289,6 +289,8 @@ describe("computeResults where the index could go wrong", () => {
       { word: "tie", meaning: "x" },
     ]),
     ...entriesOf("medical", [{ word: "tie", meaning: "tie" }, { meaning: "\u0301 alone" }, { word: "tied", meaning: "a tie" }]),
+    // In the joined headwords, "ti" runs on into "edge".
+    ...entriesOf("geo", [{ word: "ti", meaning: "x" }, { word: "edge", meaning: "x" }]),
   ];
   const recentIds = [entries[5].id, entries[0].id, entries[4].id, entries[1].id];
   const cases: [string, Partial<SearchInputs>][] = [
@@ -300,6 +302,7 @@ describe("computeResults where the index could go wrong", () => {
     ["a query longer than any value", { deferredQuery: "tie".repeat(40) }],
     ["the text-less headword", { deferredQuery: "untitled" }],
     ["the beginning of Untitled", { deferredQuery: "unt", searchLanguage: "sgaw" }],
+    ["a short headword that runs on into the next one", { deferredQuery: "tied" }],
   ];
   it.each(cases)("%s", (_name, over) => {
     for (const list of [entries.slice(), entries.slice().reverse()]) {
@@ -378,6 +381,41 @@ describe("computeResults agrees with the plain rules", () => {
     list.reverse();
     const input = inputs(list, { deferredQuery: "a" });
     expect(ids(computeResults(input))).toEqual(ids(referenceResults(input)));
+  });
+});
+
+describe("computeResults while typing", () => {
+  // Later queries start from what earlier ones found: a word typed key by
+  // key and taken back, the language or the dictionary changed midway.
+  const entries = fixture(4_000, 13);
+  const typed = (word: string) => {
+    const chars = [...word];
+    const forward = chars.map((_, n) => chars.slice(0, n + 1).join(""));
+    return [...forward, ...forward.slice(0, -1).reverse()];
+  };
+  const words = ["anbaka", "ba a-b", "\u1000\u1065\u103A\u1000\u1001", "ei\u0301a"].map(foldText);
+  const sequences: [string, (step: number) => Partial<SearchInputs>][] = [
+    ["as typed", () => ({})],
+    ["in one language, then every one", (step) => ({ searchLanguage: step % 4 < 2 ? "english" : "all" })],
+    ["in one dictionary, then all", (step) => ({ dictionaryFilter: step % 3 === 0 ? "west-pwo" : "all" })],
+  ];
+
+  it.each(sequences)("%s", (_name, over) => {
+    prepareSearch(entries);
+    const lists: [SearchInputs, ReturnType<typeof searchResults>][] = [];
+    let step = 0;
+    for (const word of words) {
+      for (const deferredQuery of typed(word)) {
+        const input = inputs(entries, { deferredQuery, ...over(step++) });
+        const list = searchResults(input);
+        const expected = ids(referenceResults(input));
+        expect(list.count).toBe(expected.length);
+        expect(ids(list.take(RESULT_PAGE_SIZE))).toEqual(expected.slice(0, RESULT_PAGE_SIZE));
+        lists.push([input, list]);
+      }
+    }
+    // Lists made earlier read the same after the searches that followed.
+    for (const [input, list] of lists.filter((_, k) => k % 5 === 0)) expect(ids(list.take(list.count))).toEqual(ids(referenceResults(input)));
   });
 });
 

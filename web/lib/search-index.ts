@@ -85,12 +85,11 @@ class ByteText {
     return true;
   }
 
-  /** Sets, in `bits` from word `word` on, the bit of every byte from `start` to the end. */
-  markBytes(start: number, bits: Uint32Array, word: number): void {
-    for (let k = start; k < this.length; k++) {
-      const byte = this.bytes[k];
-      bits[word + (byte >>> 5)] |= 1 << (byte & 31);
-    }
+  /** Sets bit i in the row (of `rowWords` words) of `bits` of every byte from `start` to the end. */
+  markBytes(start: number, bits: Uint32Array, rowWords: number, i: number): void {
+    const word = i >>> 5;
+    const bit = 1 << (i & 31);
+    for (let k = start; k < this.length; k++) bits[this.bytes[k] * rowWords + word] |= bit;
   }
 
   toText(): string {
@@ -136,14 +135,24 @@ export interface JoinedText {
   readonly valueFrom: Int32Array;
   readonly valueKeys: Uint8Array;
   /**
-   * Which one-byte characters each entry's values hold: 256 bits, in words
-   * `BYTE_SET_WORDS * i` onwards. A query of one character needs no search
-   * through the text at all.
+   * Which entries' values hold each one-byte character: for byte b, one bit
+   * per entry, entry i at bit i of the row of `byteRowWords(count)` words
+   * from `b * byteRowWords(count)` on. A query of one character needs no
+   * search through the text, and its entries are read off one row.
    */
   readonly byteSets: Uint32Array;
 }
 
-export const BYTE_SET_WORDS = 8;
+/** Words in a row of the byte sets of `count` entries. */
+export function byteRowWords(count: number): number {
+  return (count + 31) >>> 5;
+}
+
+/** Whether entry i's values hold the one-byte character `byte`. */
+export function holdsByte(values: JoinedText, i: number, byte: number): boolean {
+  const rowWords = byteRowWords(values.starts.length - 1);
+  return (values.byteSets[byte * rowWords + (i >>> 5)] & (1 << (i & 31))) !== 0;
+}
 
 class JoinedBuilder {
   private readonly bytes = new ByteText();
@@ -156,7 +165,7 @@ class JoinedBuilder {
   constructor(count: number) {
     this.starts = new Int32Array(count + 1);
     this.valueFrom = new Int32Array(count + 1);
-    this.byteSets = new Uint32Array(count * BYTE_SET_WORDS);
+    this.byteSets = new Uint32Array(256 * byteRowWords(count));
   }
 
   /** Adds entry i's values, list k under key k; adds nothing and returns false if one has no one-byte form. */
@@ -183,7 +192,7 @@ class JoinedBuilder {
       this.valueKeys.length = firstValue;
     } else if (this.valueStarts.length > firstValue) {
       this.bytes.separator();
-      this.bytes.markBytes(start, this.byteSets, i * BYTE_SET_WORDS);
+      this.bytes.markBytes(start, this.byteSets, byteRowWords(this.starts.length - 1), i);
     }
     this.starts[i + 1] = this.bytes.length;
     this.valueFrom[i + 1] = this.valueStarts.length;

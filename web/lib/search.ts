@@ -5,7 +5,7 @@ import type { LanguageKey } from "./search-fields";
 import { compareHeadwords } from "./collation";
 import { indexInWorker, takeBodiesIndex, workersAvailable } from "./index-thread";
 import {
-  BYTE_SET_WORDS,
+  byteRowWords,
   collatedOrder,
   dictionarySpan,
   encodeText,
@@ -18,10 +18,13 @@ import {
   positionOfId,
   preparation,
   searchIndex,
+  SEPARATOR,
   spanIsWhole,
   type FoldedTexts,
+  type JoinedText,
   type SearchIndex,
 } from "./search-index";
+import { firstByHeadword, firstByPlace, firstInWalk, placesOf } from "./result-order";
 import type { DictionaryEntry } from "./sources";
 
 /** Which list the screen shows: the whole dictionary, the saved words or the recent words. */
@@ -125,11 +128,52 @@ function listPositions(index: SearchIndex, input: SearchInputs): number[] {
 }
 
 /**
- * Marks, in `ranks`, the rank of every entry of the span that matches
- * through its headword (equal or beginning: one stretch of the headword
- * order, whose folded headwords are then compared).
+ * The ranks of one browse search, kept with the index between searches so
+ * that a keystroke allocates and resets nothing in proportion to the whole
+ * list: `ranks` is NO_MATCH for every entry while no search runs, and
+ * `touched` lists the entries that the running search has given a rank.
  */
-function markHeadwords(index: SearchIndex, query: string, encoded: string | undefined, span: readonly [number, number], ranks: Uint8Array): void {
+interface Marks {
+  readonly ranks: Uint8Array;
+  /** How many of the touched entries have each rank. */
+  readonly counts: Int32Array;
+  touched: Int32Array;
+  length: number;
+}
+
+const marksOfIndex = new WeakMap<SearchIndex, Marks>();
+
+function marksOf(index: SearchIndex): Marks {
+  let marks = marksOfIndex.get(index);
+  if (marks === undefined) {
+    marks = { ranks: new Uint8Array(index.entries.length).fill(NO_MATCH), counts: new Int32Array(NO_MATCH + 1), touched: new Int32Array(1024), length: 0 };
+    marksOfIndex.set(index, marks);
+  }
+  return marks;
+}
+
+/** Gives entry i the rank when it is better than the one it has. */
+function mark(marks: Marks, i: number, rank: MatchRank): void {
+  const had = marks.ranks[i];
+  if (rank >= had) return;
+  if (had === NO_MATCH) {
+    if (marks.length === marks.touched.length) {
+      const grown = new Int32Array(marks.touched.length * 2);
+      grown.set(marks.touched);
+      marks.touched = grown;
+    }
+    marks.touched[marks.length++] = i;
+  } else marks.counts[had]--;
+  marks.counts[rank]++;
+  marks.ranks[i] = rank;
+}
+
+/**
+ * Marks every entry of the span that matches through its headword (equal or
+ * beginning: one stretch of the headword order, whose folded headwords are
+ * then compared).
+ */
+function markHeadwords(index: SearchIndex, query: string, encoded: string | undefined, span: readonly [number, number], marks: Marks): void {
   const texts = foldedTexts(index);
   const { order, keys } = texts.headwords;
   const { text, starts, plain } = texts.heads;
@@ -143,103 +187,285 @@ function markHeadwords(index: SearchIndex, query: string, encoded: string | unde
     if (i < span[0] || i >= span[1]) continue;
     if (plain[i] === 1) {
       const folded = foldText(entries[i].headword);
-      if (folded === query) ranks[i] = 0;
-      else if (folded.startsWith(query)) ranks[i] = 1;
+      if (folded === query) mark(marks, i, 0);
+      else if (folded.startsWith(query)) mark(marks, i, 1);
     } else if (encoded !== undefined) {
       const start = starts[i];
-      // One unit: every headword of the stretch begins with it.
-      if (length === 1 || text.startsWith(encoded, start)) ranks[i] = starts[i + 1] - start === length ? 0 : 1;
+      const size = starts[i + 1] - start;
+      // One unit: every headword of the stretch begins with it. A shorter
+      // headword is followed by the next one in the text, never begun by the query.
+      if (length === 1 || (size >= length && text.startsWith(encoded, start))) mark(marks, i, size === length ? 0 : 1);
     }
   }
 }
 
-/** Marks the entries of the span whose one-byte values match the query in the chosen language(s). */
-function markValues(index: SearchIndex, key: LanguageKey | null, encoded: string, span: readonly [number, number], ranks: Uint8Array): void {
-  const { text, starts, valueStarts, valueFrom, valueKeys, byteSets } = joinedValues(index);
-  const length = encoded.length;
+/**
+ * Where a query of two or more units stands in the joined values: every
+ * offset, increasing, from `from` up to `to`. A query that extends an
+ * earlier one stands only where that one stands, so one more character
+ * typed checks those offsets instead of searching the whole text again, and
+ * a character taken back finds its shorter query still kept.
+ */
+interface Occurrences {
+  readonly query: string;
+  readonly from: number;
+  readonly to: number;
+  readonly at: Int32Array;
+  readonly length: number;
+}
+
+/** How many of the latest queries' offsets are kept with each joined text, the latest last. */
+const KEPT_QUERIES = 4;
+
+const occurrencesKept = new WeakMap<JoinedText, Occurrences[]>();
+
+const entriesHolding = new WeakMap<JoinedText, Int32Array>();
+
+/** How many entries' values hold the one-byte unit: the bits of its row, counted once. */
+function holdingCount(values: JoinedText, unit: number): number {
+  let counts = entriesHolding.get(values);
+  if (counts === undefined) entriesHolding.set(values, (counts = new Int32Array(256).fill(-1)));
+  if (counts[unit] < 0) {
+    const rowWords = byteRowWords(values.starts.length - 1);
+    let count = 0;
+    for (let w = unit * rowWords, end = w + rowWords; w < end; w++) {
+      let bits = values.byteSets[w];
+      bits -= (bits >>> 1) & 0x55555555;
+      bits = (bits & 0x33333333) + ((bits >>> 2) & 0x33333333);
+      count += (((bits + (bits >>> 4)) & 0x0f0f0f0f) * 0x01010101) >>> 24;
+    }
+    counts[unit] = count;
+  }
+  return counts[unit];
+}
+
+/**
+ * The position in the query of the unit that the fewest entries hold, the
+ * first of equals; the first unit unless another is held by less than half
+ * as many, since each place found after the first unit costs a check here.
+ */
+function rarestUnit(values: JoinedText, encoded: string): number {
+  const first = holdingCount(values, encoded.charCodeAt(0));
+  let best = 0;
+  let fewest = first;
+  for (let u = 1; u < encoded.length; u++) {
+    const count = holdingCount(values, encoded.charCodeAt(u));
+    if (count < fewest) [best, fewest] = [u, count];
+  }
+  return fewest * 2 < first ? best : 0;
+}
+
+function occurrencesOf(values: JoinedText, encoded: string, from: number, to: number): Occurrences {
+  let kept = occurrencesKept.get(values);
+  if (kept === undefined) occurrencesKept.set(values, (kept = []));
+  // The longest kept query that the new one begins with, over a range that holds the new one.
+  let base: Occurrences | undefined;
+  for (const earlier of kept) {
+    if (earlier.from > from || earlier.to < to || !encoded.startsWith(earlier.query)) continue;
+    if (base === undefined || earlier.query.length > base.query.length) base = earlier;
+  }
+  if (base !== undefined && base.query === encoded && base.from === from && base.to === to) {
+    kept.splice(kept.indexOf(base), 1);
+    kept.push(base);
+    return base;
+  }
+  // The oldest offsets give up their buffer once the new ones no longer need them.
+  const oldest = kept.length === KEPT_QUERIES && kept[0] !== base ? kept.shift() : undefined;
+  const { text } = values;
+  let at = oldest?.at ?? new Int32Array(0);
+  let length = 0;
+  if (base !== undefined) {
+    if (at.length < base.length) at = new Int32Array(base.length);
+    const before = base.query.length;
+    for (let k = 0; k < base.length; k++) {
+      const offset = base.at[k];
+      if (offset < from || offset >= to) continue;
+      let u = before;
+      while (u < encoded.length && text.charCodeAt(offset + u) === encoded.charCodeAt(u)) u++;
+      if (u === encoded.length) at[length++] = offset;
+    }
+  } else {
+    if (at.length === 0) at = new Int32Array(4096);
+    // The text is searched for the query from its rarest unit on: the
+    // search stops at every place of the first unit it looks for, and
+    // common letters stand in most entries.
+    const anchor = rarestUnit(values, encoded);
+    const tail = anchor === 0 ? encoded : encoded.slice(anchor);
+    for (let found = text.indexOf(tail, from + anchor); found >= 0 && found < to + anchor; found = text.indexOf(tail, found + 1)) {
+      const offset = found - anchor;
+      let u = 0;
+      while (u < anchor && text.charCodeAt(offset + u) === encoded.charCodeAt(u)) u++;
+      if (u < anchor) continue;
+      if (length === at.length) {
+        const grown = new Int32Array(at.length * 2);
+        grown.set(at);
+        at = grown;
+      }
+      at[length++] = offset;
+    }
+  }
+  if (kept.length === KEPT_QUERIES) kept.shift();
+  const found = { query: encoded, from, to, at, length };
+  kept.push(found);
+  return found;
+}
+
+/**
+ * The rank through its values (with one language, `wanted` its number in
+ * KEYS; with every language -1) of an entry whose values hold the query of
+ * one unit somewhere.
+ */
+function oneUnitRank({ text, starts, valueStarts, valueFrom, valueKeys }: JoinedText, i: number, encoded: string, wanted: number): MatchRank {
   const unit = encoded.charCodeAt(0);
-  const wanted = key === null ? -1 : KEYS.indexOf(key);
-  /**
-   * 2 or 3 when one of the entry's candidate values equals or begins with the
-   * query, 4 when one holds it, else 5. `hit` is an offset where the query
-   * stands in the entry's part, or -1.
-   */
-  const valueRank = (i: number, hit: number): MatchRank => {
-    let rank: MatchRank = NO_MATCH;
-    const last = valueFrom[i + 1];
-    const close = starts[i + 1];
-    // The first occurrence of the query at or after the value looked at,
-    // searched for only when one language's values count: with every
-    // language, holding the query at all (a hit, or a set bit) is enough.
-    // -2: not searched yet; -1: none further.
-    let occurrence = hit >= 0 ? hit : -2;
-    for (let v = valueFrom[i]; v < last; v++) {
-      const start = valueStarts[v];
-      if (wanted >= 0 && valueKeys[v] !== wanted) continue;
-      const end = v + 1 < last ? valueStarts[v + 1] - 1 : close - 1;
-      if (text.charCodeAt(start) === unit && (length === 1 || text.startsWith(encoded, start))) {
-        if (start + length === end) return 2;
-        rank = 3;
-      } else if (rank > 4) {
-        if (wanted < 0) rank = 4;
-        else {
-          if (occurrence !== -1 && occurrence < start) occurrence = text.indexOf(encoded, start);
-          if (occurrence >= 0 && occurrence + length <= end) rank = 4;
-        }
+  let rank: MatchRank = NO_MATCH;
+  const last = valueFrom[i + 1];
+  // With one language, the first offset of the character at or after the
+  // value looked at: -2 before the first search, -1 when there is none.
+  let occurrence = -2;
+  for (let v = valueFrom[i]; v < last && rank > 2; v++) {
+    if (wanted >= 0 && valueKeys[v] !== wanted) continue;
+    const start = valueStarts[v];
+    if (text.charCodeAt(start) === unit) rank = text.charCodeAt(start + 1) === SEPARATOR ? 2 : 3;
+    else if (rank > 4) {
+      // Every language: the entry holds the character in some value.
+      if (wanted < 0) rank = 4;
+      else {
+        if (occurrence !== -1 && occurrence < start) occurrence = text.indexOf(encoded, start);
+        if (occurrence >= 0 && occurrence < (v + 1 < last ? valueStarts[v + 1] : starts[i + 1])) rank = 4;
       }
     }
-    return rank;
-  };
+  }
+  return rank;
+}
+
+/** Marks the entries of the span whose one-byte values match the query in the chosen language(s). */
+function markValues(index: SearchIndex, key: LanguageKey | null, encoded: string, span: readonly [number, number], marks: Marks): void {
+  const values = joinedValues(index);
+  const { text, starts, valueStarts, valueFrom, valueKeys, byteSets } = values;
+  const { ranks } = marks;
+  const length = encoded.length;
+  const wanted = key === null ? -1 : KEYS.indexOf(key);
   const [first, end] = span;
   if (length === 1) {
-    // One character: the entries that hold it are known without a search.
-    const word = unit >>> 5;
-    const bit = 1 << (unit & 31);
-    for (let i = first; i < end; i++) {
-      if (ranks[i] > 2 && (byteSets[i * BYTE_SET_WORDS + word] & bit) !== 0) {
-        ranks[i] = Math.min(ranks[i], valueRank(i, -1));
+    // One character: the entries that hold it are the bits of its row, and
+    // each of their values is looked at.
+    const rowWords = byteRowWords(starts.length - 1);
+    const row = encoded.charCodeAt(0) * rowWords;
+    for (let w = first >>> 5; w < (end + 31) >>> 5; w++) {
+      let bits = byteSets[row + w];
+      while (bits !== 0) {
+        const low = bits & -bits;
+        bits ^= low;
+        const i = (w << 5) + 31 - Math.clz32(low);
+        if (i >= first && i < end && ranks[i] > 2) {
+          const rank = oneUnitRank(values, i, encoded, wanted);
+          if (rank !== NO_MATCH) mark(marks, i, rank);
+        }
       }
     }
     return;
   }
-  // One search through every entry's part at once finds the entries that
-  // hold the query; each is looked at once, and the search goes on from the
-  // next entry.
-  const stop = starts[end];
+  // Each offset where the query stands says the rank by itself: a value
+  // begins with it right after a separator, and equals it when another
+  // follows.
+  const found = occurrencesOf(values, encoded, starts[first], starts[end]);
+  const { at } = found;
   let i = first;
-  for (let at = text.indexOf(encoded, starts[first]); at >= 0 && at < stop; ) {
-    i = entryAt(starts, at, i);
-    if (ranks[i] > 2) ranks[i] = Math.min(ranks[i], valueRank(i, at));
-    at = text.indexOf(encoded, starts[i + 1]);
+  let v = 0;
+  for (let k = 0; k < found.length; k++) {
+    const offset = at[k];
+    i = entryAt(starts, offset, i);
+    if (ranks[i] <= 2) continue;
+    if (wanted >= 0) {
+      // The value that holds the offset: the last of the entry's that begins at or before it.
+      if (v < valueFrom[i]) v = valueFrom[i];
+      const last = valueFrom[i + 1] - 1;
+      while (v < last && valueStarts[v + 1] <= offset) v++;
+      if (valueKeys[v] !== wanted) continue;
+    }
+    mark(marks, i, text.charCodeAt(offset - 1) !== SEPARATOR ? 4 : text.charCodeAt(offset + length) === SEPARATOR ? 2 : 3);
   }
 }
 
-/** Ranks of the entries of one span of the browse view; NO_MATCH where an entry does not match. */
-function browseRanks(index: SearchIndex, key: LanguageKey | null | undefined, query: string, span: readonly [number, number]): Uint8Array {
+/**
+ * The matching entries of one search, grouped by rank: the positions of
+ * rank r from `bounds[r]` up to `bounds[r + 1]`, in no particular order.
+ */
+interface Matches {
+  readonly positions: Int32Array;
+  readonly bounds: Int32Array;
+}
+
+/**
+ * The matches among the first `count` positions of `list`, entry i ranked
+ * `ranks[i - base]` (`counts` of each rank, when known), leaving out the
+ * entries of other dictionaries when `only` names one.
+ */
+function grouped(
+  entries: readonly DictionaryEntry[], list: Int32Array, count: number, ranks: Uint8Array, base: number,
+  only: string | undefined, known?: Int32Array,
+): Matches {
+  let counts = known;
+  if (counts === undefined) {
+    counts = new Int32Array(NO_MATCH + 1);
+    for (let k = 0; k < count; k++) counts[ranks[list[k] - base]]++;
+  }
+  if (only !== undefined) {
+    for (let k = 0; k < count; k++) {
+      const i = list[k] - base;
+      if (entries[list[k]].sourceId === only) continue;
+      counts[ranks[i]]--;
+      ranks[i] = NO_MATCH;
+    }
+  }
+  const bounds = new Int32Array(NO_MATCH + 1);
+  for (let r = 0; r < NO_MATCH; r++) bounds[r + 1] = bounds[r] + counts[r];
+  const positions = new Int32Array(bounds[NO_MATCH]);
+  const next = bounds.slice();
+  for (let k = 0; k < count; k++) {
+    const i = list[k];
+    const rank = ranks[i - base];
+    if (rank !== NO_MATCH) positions[next[rank]++] = i;
+  }
+  return { positions, bounds };
+}
+
+/** The matches of one span of the browse view, found through the index. */
+function browseMatches(index: SearchIndex, key: LanguageKey | null | undefined, query: string, span: readonly [number, number], only: string | undefined): Matches {
   const { entries } = index;
   const { plain, plainPositions, plainHeadwords } = foldedTexts(index);
-  const ranks = new Uint8Array(entries.length);
-  ranks.fill(NO_MATCH, span[0], span[1]);
-  const encoded = encodeText(query);
-  markHeadwords(index, query, encoded, span, ranks);
-  // A query without a one-byte form holds a character that no one-byte
-  // value holds: only the values of plain entries (ranked below) can match.
-  if (key !== undefined && encoded !== undefined) markValues(index, key, encoded, span, ranks);
-  for (let p = 0; p < plainPositions.length; p++) {
-    const i = plainPositions[p];
-    if (i >= span[0] && i < span[1] && plain[i] === 1) ranks[i] = rankOf(plainHeadwords[p], entries[i], key, query);
+  const marks = marksOf(index);
+  const { ranks } = marks;
+  try {
+    const encoded = encodeText(query);
+    markHeadwords(index, query, encoded, span, marks);
+    // A query without a one-byte form holds a character that no one-byte
+    // value holds: only the values of plain entries (ranked below) can match.
+    if (key !== undefined && encoded !== undefined) markValues(index, key, encoded, span, marks);
+    for (let p = 0; p < plainPositions.length; p++) {
+      const i = plainPositions[p];
+      if (i >= span[0] && i < span[1] && plain[i] === 1) mark(marks, i, rankOf(plainHeadwords[p], entries[i], key, query));
+    }
+    return grouped(entries, marks.touched, marks.length, ranks, 0, only, marks.counts);
+  } finally {
+    for (let k = 0; k < marks.length; k++) ranks[marks.touched[k]] = NO_MATCH;
+    marks.length = 0;
+    marks.counts.fill(0);
   }
-  return ranks;
 }
 
-/** browseRanks by comparing each entry of the span, with no index. */
-function directRanks(index: SearchIndex, key: LanguageKey | null | undefined, query: string, span: readonly [number, number]): Uint8Array {
+/** browseMatches by comparing each entry of the span, with no index. */
+function directMatches(index: SearchIndex, key: LanguageKey | null | undefined, query: string, span: readonly [number, number], only: string | undefined): Matches {
   const { entries } = index;
-  const ranks = new Uint8Array(entries.length);
-  ranks.fill(NO_MATCH);
+  const [first, end] = span;
+  const ranks = new Uint8Array(end - first);
+  const list = new Int32Array(end - first);
   const folded = index.foldedHeadwords ?? [];
-  for (let i = span[0]; i < span[1]; i++) ranks[i] = rankOf(folded[i] ?? foldText(entries[i].headword), entries[i], key, query);
-  return ranks;
+  for (let i = first; i < end; i++) {
+    ranks[i - first] = rankOf(folded[i] ?? foldText(entries[i].headword), entries[i], key, query);
+    list[i - first] = i;
+  }
+  return grouped(entries, list, list.length, ranks, first, only);
 }
 
 /**
@@ -299,108 +525,60 @@ export function searchResults(input: SearchInputs): ResultList {
     for (let i = span[0]; i < span[1]; i++) if (entries[i].sourceId === dictionaryFilter) results.push(entries[i]);
     return listOf(results);
   }
+  // A dictionary's span holds only its entries unless the list mixes them.
+  const only = every || spanIsWhole(index, dictionaryFilter) ? undefined : dictionaryFilter;
   // Until the preparation has made the index of a long list, a query
   // compares every entry directly rather than making the index inside its
   // render: slower than the index, far quicker than waiting for it.
   const indexed = index.texts !== undefined || entries.length <= SMALL_LIST;
-  const ranks = indexed ? browseRanks(index, key, query, span) : directRanks(index, key, query, span);
-  // A dictionary's span holds only its entries unless the list mixes them.
-  if (!every) for (let i = span[0]; i < span[1]; i++) if (ranks[i] !== NO_MATCH && entries[i].sourceId !== dictionaryFilter) ranks[i] = NO_MATCH;
-  return rankedList(index, ranks, span);
+  return rankedList(index, indexed ? browseMatches(index, key, query, span, only) : directMatches(index, key, query, span, only));
 }
 
+const placesOfOrder = new WeakMap<Int32Array, Int32Array>();
+
+/** A list read this far (one part in WALK_SHARE of all entries) is read off the collation order in one walk. */
+const WALK_SHARE = 16;
+
 /**
- * The entries of the span that have a rank, by rank, then by their place in
- * the collation order (ties there in data order). The count per rank is
- * known at once; the entries are put in order only as far as asked: read off
- * the collation order when it is made, else picked by comparing headwords.
+ * The matching entries by rank, then by their place in the collation order
+ * (ties there in data order). The count is known at once; the entries are
+ * put in order only as far as asked: by their places when the collation
+ * order is made, else by comparing headwords.
  */
-function rankedList(index: SearchIndex, ranks: Uint8Array, span: readonly [number, number]): ResultList {
+function rankedList(index: SearchIndex, { positions, bounds }: Matches): ResultList {
   const { entries } = index;
-  const counts = new Int32Array(NO_MATCH + 1);
-  for (let i = span[0]; i < span[1]; i++) counts[ranks[i]]++;
-  const count = span[1] - span[0] - counts[NO_MATCH];
+  const count = positions.length;
   let taken: readonly DictionaryEntry[] = [];
   const take = (n: number): readonly DictionaryEntry[] => {
     const want = Math.min(n, count);
     if (want <= taken.length) return want === taken.length ? taken : taken.slice(0, want);
-    // How many of each rank fall within the first `want`, and where they go.
-    const parts: RankParts = { offsets: new Int32Array(NO_MATCH), needs: new Int32Array(NO_MATCH), want };
-    let sum = 0;
-    for (let r = 0; r < NO_MATCH; r++) {
-      parts.offsets[r] = sum;
-      parts.needs[r] = Math.max(0, Math.min(counts[r], want - sum));
-      sum += counts[r];
-    }
     const collated = index.collated ?? (entries.length <= SMALL_LIST ? collatedOrder(index) : undefined);
-    taken = collated === undefined ? pickFirst(entries, ranks, span, parts) : readOff(entries, collated, ranks, span, parts);
+    let places: Int32Array | undefined;
+    if (collated !== undefined) {
+      places = placesOfOrder.get(collated);
+      if (places === undefined) placesOfOrder.set(collated, (places = placesOf(collated)));
+    }
+    const results = new Array<DictionaryEntry>(want);
+    if (collated !== undefined && want * WALK_SHARE > collated.length) {
+      // Most of a long list: one walk through the order is cheaper than sorting.
+      const needs = new Int32Array(NO_MATCH);
+      for (let r = 0, left = want; r < NO_MATCH; r++) left -= needs[r] = Math.min(left, bounds[r + 1] - bounds[r]);
+      const first = firstInWalk(collated, positions, bounds, needs);
+      for (let k = 0; k < want; k++) results[k] = entries[first[k]];
+      taken = results;
+      return taken;
+    }
+    for (let r = 0, out = 0; r < NO_MATCH && out < want; r++) {
+      const list = positions.subarray(bounds[r], bounds[r + 1]);
+      const need = Math.min(list.length, want - out);
+      if (need === 0) continue;
+      const first = collated === undefined || places === undefined ? firstByHeadword(entries, list, need) : firstByPlace(list, need, places, collated);
+      for (let k = 0; k < need; k++) results[out++] = entries[first[k]];
+    }
+    taken = results;
     return taken;
   };
   return { count, take };
-}
-
-/** The first `want` results: `needs[r]` of rank r, placed from `offsets[r]` on. */
-interface RankParts {
-  readonly offsets: Int32Array;
-  readonly needs: Int32Array;
-  readonly want: number;
-}
-
-/** The first results read off the collation order, each rank into its part. */
-function readOff(
-  entries: readonly DictionaryEntry[], collated: Int32Array, ranks: Uint8Array,
-  [first, end]: readonly [number, number], { offsets, needs, want }: RankParts,
-): DictionaryEntry[] {
-  const results = new Array<DictionaryEntry>(want);
-  const next = offsets.slice();
-  const missing = needs.slice();
-  let left = want;
-  for (let j = 0; j < collated.length && left > 0; j++) {
-    const i = collated[j];
-    if (i < first || i >= end) continue;
-    const rank = ranks[i];
-    if (rank !== NO_MATCH && missing[rank] > 0) {
-      results[next[rank]++] = entries[i];
-      missing[rank]--;
-      left--;
-    }
-  }
-  return results;
-}
-
-/**
- * The first results without the collation order: for each rank, the first
- * of its entries by headword (ties in data order) are kept in a short sorted
- * list, and an entry that does not come before the last of a full list costs
- * one comparison.
- */
-function pickFirst(
-  entries: readonly DictionaryEntry[], ranks: Uint8Array,
-  [first, end]: readonly [number, number], { offsets, needs, want }: RankParts,
-): DictionaryEntry[] {
-  const kept: DictionaryEntry[][] = Array.from({ length: NO_MATCH }, () => []);
-  for (let i = first; i < end; i++) {
-    const rank = ranks[i];
-    if (rank === NO_MATCH) continue;
-    const need = needs[rank];
-    if (need === 0) continue;
-    const list = kept[rank];
-    const headword = entries[i].headword;
-    if (list.length === need && compareHeadwords(headword, list[need - 1].headword) >= 0) continue;
-    // After every equal headword: entries come in data order.
-    let low = 0;
-    let high = list.length;
-    while (low < high) {
-      const middle = (low + high) >> 1;
-      if (compareHeadwords(headword, list[middle].headword) < 0) high = middle;
-      else low = middle + 1;
-    }
-    list.splice(low, 0, entries[i]);
-    if (list.length > need) list.pop();
-  }
-  const results = new Array<DictionaryEntry>(want);
-  for (let r = 0; r < NO_MATCH; r++) for (let k = 0; k < kept[r].length; k++) results[offsets[r] + k] = kept[r][k];
-  return results;
 }
 
 /**
