@@ -126,6 +126,31 @@ export async function settle(page: Page): Promise<void> {
   });
 }
 
+/**
+ * Waits until the result list is whole and has stayed the same for some
+ * frames. A new search first renders its visible cards and the rest a frame
+ * later, and until the deferred query is taken up the old list is shown: a
+ * card looked for at once can be one of the old list, or not rendered yet.
+ */
+export async function settleList(page: Page): Promise<void> {
+  await page.evaluate(async () => {
+    const frame = () => new Promise<void>((done) => requestAnimationFrame(() => done()));
+    const shape = () => {
+      const total = document.querySelector(".result-total")?.textContent ?? "";
+      const cards = document.querySelectorAll(".result-card");
+      const whole = cards.length >= Math.min(250, Number(total.replace(/\D/g, "")) || 0);
+      return `${whole} ${total} ${cards.length} ${cards[0]?.textContent ?? ""}`;
+    };
+    let last = shape();
+    for (let still = 0, i = 0; still < 10 && i < 600; i++) {
+      await frame();
+      const now = shape();
+      still = now === last && now.startsWith("true") ? still + 1 : 0;
+      last = now;
+    }
+  });
+}
+
 /** Loads the page and waits until the dictionaries are in and a result is shown. */
 export async function openLoaded(page: Page, origin: string): Promise<void> {
   await page.goto(`${origin}/`);

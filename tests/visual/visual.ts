@@ -27,6 +27,7 @@ import {
   newPage,
   openLoaded,
   settle,
+  settleList,
   tracks,
   translation,
 } from "./harness.ts";
@@ -198,6 +199,7 @@ async function selectEntry(page: Page, wanted: Partial<Shown>, strict = true, wi
  */
 async function findCard(page: Page, headword: string, wanted: Partial<Shown>, query: string): Promise<{ found: number; shown: Shown }> {
   await page.fill(".search-box input", query);
+  await settleList(page);
   return page.evaluate(async ({ headword, wanted }) => {
     const frame = () => new Promise<void>((done) => requestAnimationFrame(() => done()));
     const collapse = (text: string) => text.replace(/\s+/g, " ").trim();
