@@ -102,10 +102,11 @@ class ByteText {
   }
 }
 
-/** A growing list of offsets. */
-class Offsets {
-  values = new Int32Array(1 << 16);
+/** A growing list of offsets, in `values` up to `length`; it starts in `values` as given, which must not be empty. */
+export class Offsets {
   length = 0;
+
+  constructor(public values: Int32Array = new Int32Array(1 << 16)) {}
 
   push(value: number): void {
     if (this.length === this.values.length) {

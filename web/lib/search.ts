@@ -16,6 +16,7 @@ import {
   keyRange,
   KEYS,
   positionOfId,
+  Offsets,
   preparation,
   searchIndex,
   SEPARATOR,
@@ -137,8 +138,7 @@ interface Marks {
   readonly ranks: Uint8Array;
   /** How many of the touched entries have each rank. */
   readonly counts: Int32Array;
-  touched: Int32Array;
-  length: number;
+  readonly touched: Offsets;
 }
 
 const marksOfIndex = new WeakMap<SearchIndex, Marks>();
@@ -146,7 +146,7 @@ const marksOfIndex = new WeakMap<SearchIndex, Marks>();
 function marksOf(index: SearchIndex): Marks {
   let marks = marksOfIndex.get(index);
   if (marks === undefined) {
-    marks = { ranks: new Uint8Array(index.entries.length).fill(NO_MATCH), counts: new Int32Array(NO_MATCH + 1), touched: new Int32Array(1024), length: 0 };
+    marks = { ranks: new Uint8Array(index.entries.length).fill(NO_MATCH), counts: new Int32Array(NO_MATCH + 1), touched: new Offsets(new Int32Array(1024)) };
     marksOfIndex.set(index, marks);
   }
   return marks;
@@ -156,14 +156,8 @@ function marksOf(index: SearchIndex): Marks {
 function mark(marks: Marks, i: number, rank: MatchRank): void {
   const had = marks.ranks[i];
   if (rank >= had) return;
-  if (had === NO_MATCH) {
-    if (marks.length === marks.touched.length) {
-      const grown = new Int32Array(marks.touched.length * 2);
-      grown.set(marks.touched);
-      marks.touched = grown;
-    }
-    marks.touched[marks.length++] = i;
-  } else marks.counts[had]--;
+  if (had === NO_MATCH) marks.touched.push(i);
+  else marks.counts[had]--;
   marks.counts[rank]++;
   marks.ranks[i] = rank;
 }
@@ -272,20 +266,18 @@ function occurrencesOf(values: JoinedText, encoded: string, from: number, to: nu
   // The oldest offsets give up their buffer once the new ones no longer need them.
   const oldest = kept.length === KEPT_QUERIES && kept[0] !== base ? kept.shift() : undefined;
   const { text } = values;
-  let at = oldest?.at ?? new Int32Array(0);
-  let length = 0;
+  const room = Math.max(4096, base?.length ?? 0);
+  const out = new Offsets(oldest !== undefined && oldest.at.length >= room ? oldest.at : new Int32Array(room));
   if (base !== undefined) {
-    if (at.length < base.length) at = new Int32Array(base.length);
     const before = base.query.length;
     for (let k = 0; k < base.length; k++) {
       const offset = base.at[k];
       if (offset < from || offset >= to) continue;
       let u = before;
       while (u < encoded.length && text.charCodeAt(offset + u) === encoded.charCodeAt(u)) u++;
-      if (u === encoded.length) at[length++] = offset;
+      if (u === encoded.length) out.push(offset);
     }
   } else {
-    if (at.length === 0) at = new Int32Array(4096);
     // The text is searched for the query from its rarest unit on: the
     // search stops at every place of the first unit it looks for, and
     // common letters stand in most entries.
@@ -296,16 +288,11 @@ function occurrencesOf(values: JoinedText, encoded: string, from: number, to: nu
       let u = 0;
       while (u < anchor && text.charCodeAt(offset + u) === encoded.charCodeAt(u)) u++;
       if (u < anchor) continue;
-      if (length === at.length) {
-        const grown = new Int32Array(at.length * 2);
-        grown.set(at);
-        at = grown;
-      }
-      at[length++] = offset;
+      out.push(offset);
     }
   }
   if (kept.length === KEPT_QUERIES) kept.shift();
-  const found = { query: encoded, from, to, at, length };
+  const found = { query: encoded, from, to, at: out.values, length: out.length };
   kept.push(found);
   return found;
 }
@@ -446,10 +433,11 @@ function browseMatches(index: SearchIndex, key: LanguageKey | null | undefined, 
       const i = plainPositions[p];
       if (i >= span[0] && i < span[1] && plain[i] === 1) mark(marks, i, rankOf(plainHeadwords[p], entries[i], key, query));
     }
-    return grouped(entries, marks.touched, marks.length, ranks, 0, only, marks.counts);
+    return grouped(entries, marks.touched.values, marks.touched.length, ranks, 0, only, marks.counts);
   } finally {
-    for (let k = 0; k < marks.length; k++) ranks[marks.touched[k]] = NO_MATCH;
-    marks.length = 0;
+    const { touched } = marks;
+    for (let k = 0; k < touched.length; k++) ranks[touched.values[k]] = NO_MATCH;
+    touched.length = 0;
     marks.counts.fill(0);
   }
 }
