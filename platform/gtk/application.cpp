@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "allocator.hpp"
 #include "channel.hpp"
 #include "data_folder.hpp"
 #include "dialog.hpp"
@@ -328,6 +329,8 @@ std::variant<ApplicationPtr, Failure> build(Builder builder, ShellConfig config)
   // them. The name must be set before GTK starts; starting, GTK sets the
   // class to the name with a capital first letter, so the class comes after.
   if (!config.identifier.empty()) g_set_prgname(config.identifier.c_str());
+  // Before GTK, the web view and the workers start threads of their own.
+  keep_allocator_thresholds();
   // The event loop belongs to the thread that builds it: this one.
   if (!gtk_init_check(nullptr, nullptr)) return Failure{"the display could not be opened"};
   if (!config.identifier.empty()) gdk_set_program_class(config.identifier.c_str());
