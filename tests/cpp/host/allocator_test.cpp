@@ -10,10 +10,25 @@
 namespace ostrel::platform {
 namespace {
 
+// A sanitizer brings an allocator of its own, which these thresholds do not
+// govern.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Bytes the allocator holds in blocks with pages of their own.
 std::size_t own_pages() { return mallinfo2().hblkhd; }
 
 TEST(Allocator, LargeBlocksKeepPagesOfTheirOwnAfterOneIsFreed) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's allocator";
   keep_allocator_thresholds();
   // As a decoding worker does: a decoder window, freed at the end of one
   // answer, then the next answer's. Left to itself the allocator would carve
@@ -34,6 +49,7 @@ TEST(Allocator, LargeBlocksKeepPagesOfTheirOwnAfterOneIsFreed) {
 }
 
 TEST(Allocator, SmallBlocksStayInTheArena) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's allocator";
   keep_allocator_thresholds();
   const std::size_t before = own_pages();
   void* block = std::malloc(kOwnPagesFrom / 2);
