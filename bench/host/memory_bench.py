@@ -3,16 +3,23 @@
 Starts the bare window, the fetch floor (the program's start-up and scheme
 handler over a page that only fetches and parses the nine files) and the
 program's automation build in turn, as the breakdown benchmark does (through
-WebKitWebDriver on a private display), and prints the PSS of every process
-and the web process's PSS by kind of mapping (/proc/<pid>/smaps): the C heap,
-anonymous mappings (the script engine's heap, the allocators' own regions),
-shared memory, libraries, other files and stacks. The program is read 1 s
+WebKitWebDriver on a private display), and prints the PSS of every process,
+its private memory (USS), and each process's PSS by kind of mapping
+(/proc/<pid>/smaps): the C heap, anonymous mappings (the script engine's
+heap, the allocators' own regions), shared memory, libraries, other files
+(the executable's asset table among them) and stacks. The program is read 1 s
 after it has prepared its search; then it is typed 200 searches as in the
 breakdown benchmark and read 1 s and 5 s after them.
 
+A library's PSS is shared out among every process on the machine that maps
+it, so it falls when other WebKit windows run beside the benchmark; the
+private figures do not depend on them.
+
   --settle S   one more reading S seconds after loading (fetch floor and
                program), before anything else: memory the engine gives back
-               late, told from memory it holds
+               late, told from memory it holds (default 10 s: the web
+               process gives back the garbage of loading and preparing in
+               the first seconds after the preparation)
   --rounds N   N rounds of 200 searches: what is kept grows with each round,
                garbage and the allocators' reserves do not
   --no-worker  the web platform's Worker hidden, so the search is prepared
@@ -72,20 +79,41 @@ def mappings(pid):
     return kinds, sorted(anonymous, reverse=True)[:5]
 
 
-def web_process(pid):
-    for child in descendants(pid):
-        try:
-            if process_name(child) == "WebKitWebProcess":
-                return child
-        except OSError:
-            pass
-    return None
+PROCESSES = (("host", None), ("web process", "WebKitWebProcess"), ("network process", "WebKitNetworkProcess"))
+
+
+def private_mib(pid):
+    """Pages of `pid` that no other process maps (USS), MiB."""
+    total = 0
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            if line.startswith(("Private_Clean:", "Private_Dirty:")):
+                total += int(line.split()[1])
+    return total / 1024.0
 
 
 def snapshot(pid):
-    web = web_process(pid)
-    kinds, largest = mappings(web) if web else ({}, [])
-    return {"memory": memory(pid), "kinds": kinds, "largest": largest}
+    kinds, private, largest = {}, {}, []
+    for title, name in PROCESSES:
+        found = pid if name is None else next(
+            (c for c in descendants(pid) if c != pid and process_name_or_none(c) == name), None)
+        if found is None:
+            continue
+        try:
+            kinds[title], top = mappings(found)
+            private[title] = private_mib(found)
+        except OSError:
+            continue  # ended meanwhile
+        if name == "WebKitWebProcess":
+            largest = top
+    return {"memory": memory(pid), "kinds": kinds, "private": private, "largest": largest}
+
+
+def process_name_or_none(pid):
+    try:
+        return process_name(pid)
+    except OSError:
+        return None
 
 
 def measure_program(bench, queries, settle, no_worker, rounds):
@@ -140,7 +168,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=1,
                         help="rounds of 200 searches: a leak grows with each, garbage and allocator reserves do not")
     parser.add_argument("--no-worker", action="store_true", help="the search prepared on the page's thread")
-    parser.add_argument("--settle", type=float, default=0,
+    parser.add_argument("--settle", type=float, default=10,
                         help="seconds to wait after loading for a second reading before the searches")
     args = parser.parse_args()
     print(f"load average before: {load_average()}")
@@ -172,10 +200,18 @@ def main():
     totals = [median(sum(v[1] for v in r[key]["memory"].values()) for r in runs) for _, runs, key in columns]
     print(f"  {'all processes':<28}" + "".join(f"{fmt(t):>15}" for t in totals))
     print(f"  {'/ bare window':<28}" + "".join(f"{t / totals[0]:>15.2f}" for t in totals))
-    print("\nweb process PSS by mapping, MiB")
-    for kind in KINDS:
-        print(f"  {kind:<28}" + "".join(
-            f"{fmt(median(r[key]['kinds'].get(kind) for r in runs)):>15}" for _, runs, key in columns))
+    print("\nprivate memory (USS), MiB".ljust(30) + "".join(f"{title:>15}" for title, _, _ in columns))
+    for title, _ in PROCESSES:
+        print(f"  {title:<28}" + "".join(
+            f"{fmt(median(r[key]['private'].get(title) for r in runs)):>15}" for _, runs, key in columns))
+    uss = [median(sum(r[key]["private"].values()) for r in runs) for _, runs, key in columns]
+    print(f"  {'all three':<28}" + "".join(f"{fmt(t):>15}" for t in uss))
+    for title, _ in PROCESSES:
+        print(f"\n{title} PSS by mapping, MiB")
+        for kind in KINDS:
+            print(f"  {kind:<28}" + "".join(
+                f"{fmt(median(r[key]['kinds'].get(title, {}).get(kind) for r in runs)):>15}"
+                for _, runs, key in columns))
     print("\nweb process's largest anonymous mappings, first run (PSS / size, MiB)")
     for title, runs, key in columns:
         print(f"  {title:<16}" + "  ".join(f"{p:.1f}/{s:.1f}" for p, s in runs[0][key]["largest"]))
