@@ -12,8 +12,9 @@ after it has prepared its search; then it is typed 200 searches as in the
 breakdown benchmark and read 1 s and 5 s after them.
 
 A library's PSS is shared out among every process on the machine that maps
-it, so it falls when other WebKit windows run beside the benchmark; the
-private figures do not depend on them.
+it, so it falls when other WebKit windows run beside the benchmark, and its
+pages count as private only while no other process maps them; the anonymous
+figures and the C heap do not depend on what else runs.
 
   --settle S   one more reading S seconds after loading (fetch floor and
                program), before anything else: memory the engine gives back
