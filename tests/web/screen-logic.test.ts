@@ -46,6 +46,24 @@ describe("summarySegment", () => {
   ])("%s", (_, summary, expected) => {
     expect(summarySegment(summary)).toBe(expected);
   });
+
+  it("gives the trimmed first non-empty piece of the cut for every short text of separators, white space and letters", () => {
+    // The rule as written: cut at each separator with the white space around
+    // it, drop the pieces that are empty once trimmed, take the first.
+    const space = "[\\s\\u0085]";
+    const cut = (text: string) =>
+      text
+        .split(new RegExp(`${space}*[:;]${space}*`))
+        .map((piece) => piece.replace(new RegExp(`^${space}+|${space}+$`, "g"), ""))
+        .find((piece) => piece !== "");
+    const symbols = ["a", "b", " ", ":", ";", "\n", "\u0085", "\u00a0", "\u200b", "\u1000"];
+    let texts = [""];
+    for (let length = 1; length <= 5; length++) {
+      texts = texts.flatMap((text) => symbols.map((symbol) => text + symbol));
+      const wrong = texts.filter((text) => summarySegment(text) !== cut(text));
+      expect(wrong).toEqual([]);
+    }
+  });
 });
 
 describe("entryCopyText", () => {

@@ -24,18 +24,17 @@ export function entrySummary(entry: DictionaryEntry): string | undefined {
 // too. Zero-width characters are not white space.
 const SPACE = "[\\s\\u0085]";
 
-// A colon or semicolon swallows the white space on both sides of it, so the
-// pieces come out without the blanks that surrounded the separator.
-const SEPARATOR = new RegExp(`${SPACE}*[:;]${SPACE}*`, "u");
-const SPACE_CHARACTER = new RegExp(`^${SPACE}$`, "u");
+// One white space character at a given offset, read in place (lastIndex set
+// first), so that looking at a character makes no string of it.
+const SPACE_AT = new RegExp(SPACE, "y");
 
-/** `piece` without white space at either end; every such character is one code unit. */
-function trimSpace(piece: string): string {
-  let start = 0;
-  let end = piece.length;
-  while (start < end && SPACE_CHARACTER.test(piece[start])) start++;
-  while (end > start && SPACE_CHARACTER.test(piece[end - 1])) end--;
-  return piece.slice(start, end);
+function isSpaceAt(text: string, at: number): boolean {
+  SPACE_AT.lastIndex = at;
+  return SPACE_AT.test(text);
+}
+
+function isSeparator(code: number): boolean {
+  return code === 0x3a || code === 0x3b; // ":" or ";"
 }
 
 /**
@@ -43,12 +42,21 @@ function trimSpace(piece: string): string {
  * trimmed; undefined when the summary is missing or holds only separators and
  * white space. Line breaks inside a piece are kept: the card's style shows
  * them as blanks.
+ *
+ * A separator swallows the white space on both sides of it, and a piece is
+ * trimmed anyway, so the segment runs from the first character that is
+ * neither white space nor a separator up to the next separator, less the
+ * white space before it. Read in place: a card that mounts makes the one
+ * string it shows, not a piece for every separator of a long summary.
  */
 export function summarySegment(summary: string | undefined): string | undefined {
   if (summary === undefined) return undefined;
-  for (const piece of summary.split(SEPARATOR)) {
-    const segment = trimSpace(piece);
-    if (segment !== "") return segment;
-  }
-  return undefined;
+  const length = summary.length;
+  let start = 0;
+  while (start < length && (isSeparator(summary.charCodeAt(start)) || isSpaceAt(summary, start))) start++;
+  if (start === length) return undefined;
+  let end = start + 1;
+  while (end < length && !isSeparator(summary.charCodeAt(end))) end++;
+  while (isSpaceAt(summary, end - 1)) end--;
+  return summary.slice(start, end);
 }
