@@ -14,13 +14,13 @@ between two of them. Between the marks ostrel:search-prepare-start and
 ostrel:search-prepared, a gap above 1 ms counts as work of the page (its
 length less the probe's own 1 ms); the longest gap is its longest task.
 
-Each task over 16 ms is put down to what it holds: "list" when the result
+Each task over 16 ms is put down to what it holds: "key" when it lies
+between a key typed and the list painted for it; "list" when the result
 list's DOM changed in it (the rest of the first list's cards, rendered after
 the paint that also starts the preparation) or it is the next task right after
-one (that commit's style and layout), "key" when it lies between a key typed
-and the list painted for it, "receipt" when the worker's answer was taken in
-at its end (structured-clone of the texts and the order), else "other" (the
-garbage collector, the engine). Both are read for a start left alone and, as
+one (that commit's style and layout); "receipt" when a worker's message was
+taken in during it (the structured clone of the texts or the order); else
+"other" (the garbage collector, the engine). Both are read for a start left alone and, as
 a figure of its own, for a start where a key is typed as soon as the
 preparation begins: what a user feels then, though the search it runs is the
 user's work, not the preparation's. Wall-clock gaps include time the thread
@@ -86,8 +86,8 @@ for (const [a, b] of window.__gaps) {
   const isList = within(window.__changes, a, b);
   if (gap > 16) {
     over16++;
-    const cause = isList || a - after <= 2 ? 'list'
-      : key.key !== undefined && b > key.keyNow && a < (key.painted ?? to) ? 'key'
+    const cause = key.key !== undefined && b > key.keyNow && a < (key.painted ?? to) ? 'key'
+      : isList || a - after <= 2 ? 'list'
       : within(window.__receipts, a, b) ? 'receipt' : 'other';
     causes[cause] += gap;
   }
