@@ -12,13 +12,26 @@ probe started as soon as the page is there:
 a chain of message-channel callbacks (no timer clamping) noting every gap
 between two of them. Between the marks ostrel:search-prepare-start and
 ostrel:search-prepared, a gap above 1 ms counts as work of the page (its
-length less the probe's own 1 ms); the longest gap is its longest task. This
-is a benchmark, not a test: it asserts nothing.
+length less the probe's own 1 ms); the longest gap is its longest task.
 
-    python3 bench/host/prepare_bench.py [--runs N] [--no-worker]   (OSTREL_BUILD_DIR, default build/)
+Each task over 16 ms is put down to what it holds: "key" when it lies
+between a key typed and the list painted for it; "list" when the result
+list's DOM changed in it (the rest of the first list's cards, rendered after
+the paint that also starts the preparation) or it is the next task right after
+one (that commit's style and layout); "receipt" when a worker's message was
+taken in during it (the structured clone of the texts or the order); else
+"other" (the garbage collector, the engine). Both are read for a start left alone and, as
+a figure of its own, for a start where a key is typed as soon as the
+preparation begins: what a user feels then, though the search it runs is the
+user's work, not the preparation's. Wall-clock gaps include time the thread
+waited for a core: on a loaded machine trust the CPU figure. This is a
+benchmark, not a test: it asserts nothing.
+
+    python3 bench/host/prepare_bench.py [--runs N] [--no-worker] [--no-key]   (OSTREL_BUILD_DIR, default build/)
 
 --no-worker hides the web platform's Worker from the page before it prepares,
 so that the whole preparation runs on the main thread, for comparison.
+--no-key leaves out the start with a key typed.
 """
 
 import argparse
@@ -31,6 +44,20 @@ from breakdown_bench import KEY_RESULT, KEY_WATCH, MARK_SEEN, clear_and_type, se
 
 PROBE = """
 const gaps = window.__gaps = [];
+// When the result list's DOM changed, and when a worker's message was taken in.
+const changes = window.__changes = [];
+const watchList = () => {
+  const pane = document.querySelector('.results-pane');
+  if (pane === null) return setTimeout(watchList, 5);
+  new MutationObserver(() => changes.push(performance.now())).observe(pane, { subtree: true, childList: true, characterData: true });
+};
+watchList();
+const receipts = window.__receipts = [];
+const take = Object.getOwnPropertyDescriptor(MessageEvent.prototype, 'data').get;
+Object.defineProperty(MessageEvent.prototype, 'data', { configurable: true, get() {
+  if (this.target instanceof Worker) receipts.push(performance.now());
+  return take.call(this);
+} });
 const channel = new MessageChannel();
 let last = performance.now();
 channel.port1.onmessage = () => {
@@ -47,16 +74,29 @@ window.__probeStop = true;
 const mark = (name) => performance.getEntriesByName(name, 'mark')[0]?.startTime;
 const from = mark('ostrel:search-prepare-start'), to = mark('ostrel:search-prepared');
 if (from === undefined || to === undefined) return null;
-let busy = 0, longest = 0, over16 = 0;
+const key = window.__bench?.state ?? {};
+const within = (times, a, b) => times.some((t) => t >= a - 1 && t <= b + 1);
+let busy = 0, longest = 0, over16 = 0, after = -Infinity;
+const causes = { list: 0, key: 0, receipt: 0, other: 0 };
 for (const [a, b] of window.__gaps) {
   if (b < from || a > to) continue;
   const gap = Math.min(b, to) - Math.max(a, from);
   busy += Math.max(0, gap - 1);
   longest = Math.max(longest, gap);
-  if (gap > 16) over16++;
+  const isList = within(window.__changes, a, b);
+  if (gap > 16) {
+    over16++;
+    const cause = key.key !== undefined && b > key.keyNow && a < (key.painted ?? to) ? 'key'
+      : isList || a - after <= 2 ? 'list'
+      : within(window.__receipts, a, b) ? 'receipt' : 'other';
+    causes[cause] += gap;
+  }
+  if (isList) after = b;
 }
-return { wall: to - from, busy, longest, over16 };
+for (const name in causes) causes[name] = Math.round(causes[name]);
+return { wall: to - from, busy, longest, over16, causes };
 """
+
 
 # The worker's collation order against this thread's localeCompare, over the
 # texts of two data files: every string of each record.
@@ -169,14 +209,48 @@ def preparation_cpu_ms(bench, no_worker):
         Bench.end(session)
 
 
+def keyed_start(bench, no_worker):
+    """A start where a key arrives as soon as the preparation begins: the
+    key's list painted, whether the preparation had ended, and the busy
+    figures of the preparation around it."""
+    session = start(bench, no_worker)
+    try:
+        session.async_script(MARK_SEEN, "ostrel:search-prepare-start", 120000)
+        session.script(KEY_WATCH)
+        session.script("window.__bench.state = {};")
+        type_text(session, search_box(session), "s")
+        state = session.async_script(KEY_RESULT, 10000)
+        prepared = session.script("return performance.getEntriesByName('ostrel:search-prepared', 'mark').length > 0;")
+        typed = None
+        if state.get("painted") is not None and state.get("key") is not None:
+            key = state["keyNow"] if abs(state["key"] - state["keyNow"]) > 60000 else state["key"]
+            typed = (state["painted"] - key, prepared)
+        session.async_script(MARK_SEEN, "ostrel:search-prepared", 120000)
+        return typed, session.script(BUSY)
+    finally:
+        Bench.end(session)
+
+
+def print_busy(title, starts):
+    done = [q for q in starts if q]
+    print(f"{title}:")
+    for name in ("wall", "busy", "longest"):
+        print(f"  preparation {name:8} ms, median {median([q[name] for q in done]):8.1f}   all: "
+              + ", ".join(f"{q[name]:.1f}" for q in done))
+    print("  tasks over 16 ms: " + ", ".join(str(q["over16"]) for q in done))
+    print("  their ms by what they hold: " + "; ".join(
+        ", ".join(f"{name} {ms}" for name, ms in q["causes"].items() if ms) or "none" for q in done))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--no-worker", action="store_true")
+    parser.add_argument("--no-key", action="store_true")
     args = parser.parse_args()
     print(f"load average at the start: {load_average()}")
     bench = Bench()
-    cpu, quiet, typed, order, results = [], [], [], None, None
+    cpu, quiet, keyed, typed, order, results = [], [], [], [], None, None
     try:
         if not args.no_worker:
             results = same_results(bench)
@@ -189,30 +263,21 @@ def main():
             if order is None and not args.no_worker:
                 order = session.async_script(SAME_ORDER)
             Bench.end(session)
-            # A start where a key arrives as soon as the preparation begins.
-            session = start(bench, args.no_worker)
-            session.async_script(MARK_SEEN, "ostrel:search-prepare-start", 120000)
-            session.script(KEY_WATCH)
-            session.script("window.__bench.state = {};")
-            type_text(session, search_box(session), "s")
-            state = session.async_script(KEY_RESULT, 10000)
-            prepared = session.script("return performance.getEntriesByName('ostrel:search-prepared', 'mark').length > 0;")
-            if state.get("painted") is not None and state.get("key") is not None:
-                key = state["keyNow"] if abs(state["key"] - state["keyNow"]) > 60000 else state["key"]
-                typed.append((state["painted"] - key, prepared))
-            Bench.end(session)
+            if not args.no_key:
+                key, busy = keyed_start(bench, args.no_worker)
+                if key is not None:
+                    typed.append(key)
+                keyed.append(busy)
     finally:
         bench.close()
     print(f"runs: {args.runs}; load average at the end: {load_average()}")
-    print("preparation, CPU of the web process's main thread, ms: "
+    print("preparation, CPU of the web process's main thread, ms (no key): "
           + ", ".join("n/a" if c is None else f"{c:.0f}" for c in cpu))
-    done = [q for q in quiet if q]
-    for name in ("wall", "busy", "longest"):
-        print(f"preparation {name:8} ms, median {median([q[name] for q in done]):8.1f}   all: "
-              + ", ".join(f"{q[name]:.1f}" for q in done))
-    print("preparation tasks over 16 ms: " + ", ".join(str(q["over16"]) for q in done))
-    print("key 's' during the preparation -> list painted, ms: "
-          + ", ".join(f"{ms:.1f}{' (preparation had ended)' if ended else ''}" for ms, ended in typed))
+    print_busy("a start left alone", quiet)
+    if not args.no_key:
+        print_busy("a start with key 's' typed as the preparation begins", keyed)
+        print("  key 's' -> list painted, ms: "
+              + ", ".join(f"{ms:.1f}{' (preparation had ended)' if ended else ''}" for ms, ended in typed))
     print(f"worker's collation order against this thread's: {order}")
     if results is not None:
         print(f"results with the index from the bodies against this thread's own: {results}")

@@ -494,6 +494,24 @@ describe("prepareSearchInSlices", () => {
     }
   });
 
+  it("answers queries on a long list before its index by comparing entries, folding each headword once, and keeps no folds once the index is made", () => {
+    const few = manyEntries();
+    const entries = [...few, ...few].map((entry, i) => buildEntry(source(i % 2 === 0 ? "english-sgaw" : "west-pwo"), { word: entry.headword, meaning: entry.english ?? "" }, i));
+    for (const query of [...QUERIES, ...QUERIES]) {
+      expect(computeResults(inputs(entries, { deferredQuery: query })).map((entry) => entry.id)).toEqual(reference(entries, query));
+    }
+    const index = searchIndex(entries);
+    expect(index.texts).toBeUndefined();
+    expect(index.foldedHeadwords).toEqual(entries.map((entry) => foldText(entry.headword)));
+    const turns = manualTurns();
+    prepareSearchInSlices(entries, turns.schedule, 0, false);
+    while (turns.pending > 0) turns.runOne();
+    expect(index.foldedHeadwords).toBeUndefined();
+    for (const query of QUERIES) {
+      expect(computeResults(inputs(entries, { deferredQuery: query })).map((entry) => entry.id)).toEqual(reference(entries, query));
+    }
+  });
+
   it("marks its first and its last slice, and stops when told", () => {
     const mark = vi.fn();
     vi.stubGlobal("performance", { now: () => 0, mark });

@@ -378,6 +378,8 @@ function* buildTexts(index: SearchIndex): PendingWork {
   }
   yield;
   index.texts ??= builder.finish();
+  // The texts answer every query from now on; the headwords folded for the queries before them can go.
+  index.foldedHeadwords = undefined;
 }
 
 function runToEnd(work: PendingWork): void {

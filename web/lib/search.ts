@@ -448,9 +448,10 @@ function directMatches(index: SearchIndex, key: LanguageKey | null | undefined, 
   const [first, end] = span;
   const ranks = new Uint8Array(end - first);
   const list = new Int32Array(end - first);
-  const folded = index.foldedHeadwords ?? [];
+  // Kept for the next query until the index's texts arrive: folding is a good part of each such query.
+  const folded = (index.foldedHeadwords ??= new Array<string>(entries.length));
   for (let i = first; i < end; i++) {
-    ranks[i - first] = rankOf(folded[i] ?? foldText(entries[i].headword), entries[i], key, query);
+    ranks[i - first] = rankOf((folded[i] ??= foldText(entries[i].headword)), entries[i], key, query);
     list[i - first] = i;
   }
   return grouped(entries, list, list.length, ranks, first, only);
