@@ -23,7 +23,11 @@ and the RSS and PSS of every process after loading and after 200 searches. Print
 its floor from the same run; a mark or trace the build does not write is
 shown as n/a. This is a benchmark, not a test: it asserts nothing.
 
-    python3 bench/host/breakdown_bench.py [--runs N] [--repeats K]   (OSTREL_BUILD_DIR, default build/)
+    python3 bench/host/breakdown_bench.py [--runs N] [--repeats K] [--load-only]   (OSTREL_BUILD_DIR, default build/)
+
+--load-only stops each start of the program once the search preparation has
+ended (no keystrokes, bursts or searches) and prints the loading figures
+alone, so that many starts of two builds can be compared back to back.
 """
 
 import argparse
@@ -611,7 +615,7 @@ def many_queries(words):
     return queries[:SEARCHES]
 
 
-def measure_program(bench, trace, total, words, queries, bursts, repeats):
+def measure_program(bench, trace, total, words, queries, bursts, repeats, load_only=False):
     trace.mark()
     session = bench.session(PROGRAM)
     try:
@@ -623,6 +627,8 @@ def measure_program(bench, trace, total, words, queries, bursts, repeats):
         figures = load_figures(session, page_marks(session), trace.since_mark())
         figures.update(paint=paint - session.started, shown=diff(shown, session.started),
                        memory=memory(session.pid))
+        if load_only:
+            return figures, queries, bursts
 
         session.script(KEY_WATCH)
         element = search_box(session)
@@ -859,6 +865,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--repeats", type=int, default=3, help="keystrokes per query and run")
+    parser.add_argument("--load-only", action="store_true", help="loading figures alone")
     args = parser.parse_args()
     total = record_count()
     words = candidate_words()
@@ -872,8 +879,10 @@ def main():
             bare.append(measure_bare(bench))
             fetch.append(measure_fetch_floor(bench, trace))
             figures, queries, bursts = measure_program(bench, trace, total, words, queries, bursts,
-                                                       args.repeats)
-            figures["during_preparation"] = measure_during_preparation(bench, total, words["Latin"][0][0])
+                                                       args.repeats, args.load_only)
+            if not args.load_only:
+                figures["during_preparation"] = measure_during_preparation(bench, total,
+                                                                           words["Latin"][0][0])
             program.append(figures)
             print(f"run {run + 1} of {args.runs} done, load average {load_average()}",
                   file=sys.stderr)
@@ -887,6 +896,8 @@ def main():
         print("host request trace: none written (n/a)")
     print_start(program, fetch, bare)
     print_requests(program, fetch)
+    if args.load_only:
+        return
     floor = print_floor(program)
     print_keys(program, queries, floor)
     print_steps(program, queries)
