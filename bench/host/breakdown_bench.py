@@ -52,7 +52,8 @@ SEARCHES = 200
 MARKS = """
 return { origin: performance.timeOrigin,
          marks: performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]),
-         measures: performance.getEntriesByType('measure').map((m) => [m.name, m.duration]) };
+         measures: performance.getEntriesByType('measure').map((m) => [m.name, m.duration]),
+         parsed: performance.getEntriesByType('navigation')[0]?.domInteractive ?? null };
 """
 
 # Resolves with the page's clock at the frame after the total first reads
@@ -328,6 +329,10 @@ def page_marks(session):
     for name, duration in got.get("measures", []):
         work[name] = work.get(name, 0.0) + duration
     marks["work"] = work
+    # When the document was parsed (navigation-relative, ms). The web view
+    # keeps no resource timing for the application origin's scheme, so when
+    # the script files came in cannot be read this way.
+    marks["nav"] = {"parsed": got.get("parsed")}
     return marks
 
 
@@ -387,6 +392,7 @@ def load_figures(session, marks, trace):
         "commit_to_paint": diff(marks.get("ostrel:results-painted"),
                                 marks.get("ostrel:results-committed")),
         "requests": request_figures(marks, trace, s),
+        "document_parsed": marks["nav"]["parsed"],
     }
 
 
@@ -713,6 +719,7 @@ def print_start(program, fetch, bare):
         med(fetch, "own_load"))
     row("to the last request reaching the host", med(program, "requests_received"),
         med(fetch, "requests_received"))
+    row("to the document parsed", med(program, "document_parsed"), med(fetch, "document_parsed"))
     row("to the page's loading code asking", diff(med(program, "requests_sent"),
                                                   med(program, "navigation")),
         diff(med(fetch, "requests_sent"), med(fetch, "navigation")))
