@@ -183,19 +183,8 @@ function normalizeEnglishSgaw(element: unknown): EntryFields {
   const word = member(r, "word");
   const pronunciation = member(r, "const");
   return compose(
-    word ?? "Untitled",
-    shared(member(r, "verb")) ?? "word",
-    shared(member(r, "source")) ?? "Anglo\u2013Ostrel Dictionary",
-    word,
-    undefined,
-    member(r, "meaning"),
-    undefined,
-    undefined,
-    undefined,
-    undefined,
-    pronunciation,
-    undefined,
-    undefined,
+    word ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(member(r, "source")) ?? "Anglo\u2013Ostrel Dictionary",
+    word, undefined, member(r, "meaning"), undefined, undefined, undefined, undefined, pronunciation, undefined, undefined,
   );
 }
 
@@ -206,19 +195,8 @@ function normalizeSgawEnglish(element: unknown): EntryFields {
   const english = member(r, "meaning");
   const pronunciation = member(r, "const");
   return compose(
-    word ?? "Untitled",
-    shared(member(r, "verb")) ?? "word",
-    shared(source) ?? "Ostrel\u2013English Dictionary",
-    english,
-    undefined,
-    word,
-    undefined,
-    undefined,
-    undefined,
-    undefined,
-    pronunciation,
-    undefined,
-    undefined,
+    word ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(source) ?? "Ostrel\u2013English Dictionary",
+    english, undefined, word, undefined, undefined, undefined, undefined, pronunciation, undefined, undefined,
   );
 }
 
@@ -232,19 +210,8 @@ function normalizeEastPwo(element: unknown): EntryFields {
   const exampleTranslation = member(r, "English Example") ?? member(r, "Burmese Example");
   // The file names no source of its own.
   return compose(
-    english ?? eastPwo ?? "Untitled",
-    partOfSpeech,
-    "Eastern Pwo Ostrel Dictionary",
-    english,
-    burmese,
-    undefined,
-    undefined,
-    eastPwo,
-    undefined,
-    undefined,
-    undefined,
-    example,
-    exampleTranslation,
+    english ?? eastPwo ?? "Untitled", partOfSpeech, "Eastern Pwo Ostrel Dictionary",
+    english, burmese, undefined, undefined, eastPwo, undefined, undefined, undefined, example, exampleTranslation,
   );
 }
 
@@ -254,19 +221,8 @@ function normalizeWestPwo(element: unknown): EntryFields {
   const burmese = member(r, "myanmar");
   const westPwo = member(r, "meaning");
   return compose(
-    english ?? burmese ?? westPwo ?? "Untitled",
-    shared(member(r, "verb")) ?? "word",
-    shared(member(r, "source")) ?? "Myanmar\u2013Pwo\u2013English Dictionary",
-    english,
-    burmese,
-    undefined,
-    westPwo,
-    undefined,
-    undefined,
-    undefined,
-    undefined,
-    undefined,
-    undefined,
+    english ?? burmese ?? westPwo ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(member(r, "source")) ?? "Myanmar\u2013Pwo\u2013English Dictionary",
+    english, burmese, undefined, westPwo, undefined, undefined, undefined, undefined, undefined, undefined,
   );
 }
 
@@ -276,19 +232,8 @@ function normalizeThesaurus(element: unknown): EntryFields {
   const definition = member(r, "meaning");
   const pronunciation = member(r, "const");
   return compose(
-    word ?? "Untitled",
-    shared(member(r, "verb")) ?? "word",
-    shared(member(r, "source")) ?? "Ostrel Thesaurus",
-    undefined,
-    undefined,
-    word,
-    undefined,
-    undefined,
-    definition,
-    undefined,
-    pronunciation,
-    undefined,
-    undefined,
+    word ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(member(r, "source")) ?? "Ostrel Thesaurus",
+    undefined, undefined, word, undefined, undefined, definition, undefined, pronunciation, undefined, undefined,
   );
 }
 
@@ -300,19 +245,8 @@ function normalizeTermList(element: unknown): EntryFields {
   const sgaw = member(r, "meaning");
   const pronunciation = member(r, "const");
   return compose(
-    word ?? "Untitled",
-    shared(member(r, "verb")) ?? "term",
-    shared(member(r, "source")) ?? "Ostrel Dictionary data",
-    word,
-    burmese,
-    sgaw,
-    undefined,
-    undefined,
-    undefined,
-    undefined,
-    pronunciation,
-    undefined,
-    undefined,
+    word ?? "Untitled", shared(member(r, "verb")) ?? "term", shared(member(r, "source")) ?? "Ostrel Dictionary data",
+    word, burmese, sgaw, undefined, undefined, undefined, undefined, pronunciation, undefined, undefined,
   );
 }
 
@@ -324,19 +258,8 @@ function normalizeGovernance(element: unknown): EntryFields {
   const englishDefinition = member(r, "english_meaning");
   // `const` is blank throughout this file and is not read.
   return compose(
-    word ?? "Untitled",
-    shared(member(r, "verb")) ?? "term",
-    shared(member(r, "source")) ?? "Dudazavova governance terms",
-    english,
-    undefined,
-    word,
-    undefined,
-    undefined,
-    definition,
-    englishDefinition,
-    undefined,
-    undefined,
-    undefined,
+    word ?? "Untitled", shared(member(r, "verb")) ?? "term", shared(member(r, "source")) ?? "Dudazavova governance terms",
+    english, undefined, word, undefined, undefined, definition, englishDefinition, undefined, undefined, undefined,
   );
 }
 
