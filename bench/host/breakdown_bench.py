@@ -23,7 +23,11 @@ and the RSS and PSS of every process after loading and after 200 searches. Print
 its floor from the same run; a mark or trace the build does not write is
 shown as n/a. This is a benchmark, not a test: it asserts nothing.
 
-    python3 bench/host/breakdown_bench.py [--runs N] [--repeats K]   (OSTREL_BUILD_DIR, default build/)
+    python3 bench/host/breakdown_bench.py [--runs N] [--repeats K] [--load-only]   (OSTREL_BUILD_DIR, default build/)
+
+--load-only stops each start of the program once the search preparation has
+ended (no keystrokes, bursts or searches) and prints the loading figures
+alone, so that many starts of two builds can be compared back to back.
 """
 
 import argparse
@@ -48,7 +52,8 @@ SEARCHES = 200
 MARKS = """
 return { origin: performance.timeOrigin,
          marks: performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]),
-         measures: performance.getEntriesByType('measure').map((m) => [m.name, m.duration]) };
+         measures: performance.getEntriesByType('measure').map((m) => [m.name, m.duration]),
+         parsed: performance.getEntriesByType('navigation')[0]?.domInteractive ?? null };
 """
 
 # Resolves with the page's clock at the frame after the total first reads
@@ -324,6 +329,10 @@ def page_marks(session):
     for name, duration in got.get("measures", []):
         work[name] = work.get(name, 0.0) + duration
     marks["work"] = work
+    # When the document was parsed (navigation-relative, ms). The web view
+    # keeps no resource timing for the application origin's scheme, so when
+    # the script files came in cannot be read this way.
+    marks["nav"] = {"parsed": got.get("parsed")}
     return marks
 
 
@@ -383,6 +392,7 @@ def load_figures(session, marks, trace):
         "commit_to_paint": diff(marks.get("ostrel:results-painted"),
                                 marks.get("ostrel:results-committed")),
         "requests": request_figures(marks, trace, s),
+        "document_parsed": marks["nav"]["parsed"],
     }
 
 
@@ -611,7 +621,7 @@ def many_queries(words):
     return queries[:SEARCHES]
 
 
-def measure_program(bench, trace, total, words, queries, bursts, repeats):
+def measure_program(bench, trace, total, words, queries, bursts, repeats, load_only=False):
     trace.mark()
     session = bench.session(PROGRAM)
     try:
@@ -623,6 +633,8 @@ def measure_program(bench, trace, total, words, queries, bursts, repeats):
         figures = load_figures(session, page_marks(session), trace.since_mark())
         figures.update(paint=paint - session.started, shown=diff(shown, session.started),
                        memory=memory(session.pid))
+        if load_only:
+            return figures, queries, bursts
 
         session.script(KEY_WATCH)
         element = search_box(session)
@@ -707,6 +719,7 @@ def print_start(program, fetch, bare):
         med(fetch, "own_load"))
     row("to the last request reaching the host", med(program, "requests_received"),
         med(fetch, "requests_received"))
+    row("to the document parsed", med(program, "document_parsed"), med(fetch, "document_parsed"))
     row("to the page's loading code asking", diff(med(program, "requests_sent"),
                                                   med(program, "navigation")),
         diff(med(fetch, "requests_sent"), med(fetch, "navigation")))
@@ -859,6 +872,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--repeats", type=int, default=3, help="keystrokes per query and run")
+    parser.add_argument("--load-only", action="store_true", help="loading figures alone")
     args = parser.parse_args()
     total = record_count()
     words = candidate_words()
@@ -872,8 +886,10 @@ def main():
             bare.append(measure_bare(bench))
             fetch.append(measure_fetch_floor(bench, trace))
             figures, queries, bursts = measure_program(bench, trace, total, words, queries, bursts,
-                                                       args.repeats)
-            figures["during_preparation"] = measure_during_preparation(bench, total, words["Latin"][0][0])
+                                                       args.repeats, args.load_only)
+            if not args.load_only:
+                figures["during_preparation"] = measure_during_preparation(bench, total,
+                                                                           words["Latin"][0][0])
             program.append(figures)
             print(f"run {run + 1} of {args.runs} done, load average {load_average()}",
                   file=sys.stderr)
@@ -887,6 +903,8 @@ def main():
         print("host request trace: none written (n/a)")
     print_start(program, fetch, bare)
     print_requests(program, fetch)
+    if args.load_only:
+        return
     floor = print_floor(program)
     print_keys(program, queries, floor)
     print_steps(program, queries)

@@ -2,11 +2,14 @@
 // entry with its search values, each file timed around its own build. The
 // first run is kept apart: the page builds once, with the engine still cold.
 // Where the engine can tell its heap size (the jsc shell), also what the
-// entries keep alive once the texts and records are gone.
+// entries keep alive once the texts and records are gone. The SHA-256 over
+// every entry as JSON (key order included) shows whether a change to the
+// build left the entries as they were: compare it before and after.
 // Run: npx tsx bench/web/load.bench.ts [runs]
 //  or: bash bench/web/jsc.sh bench/web/load.bench.ts [runs]
 import { DICTIONARY_SOURCES, type DictionaryEntry } from "../../web/lib/sources";
 import { buildFile, median, parseAll, readTexts, time } from "./data";
+import { Sha256 } from "./sha256";
 
 const runs = Number(process.argv[2] ?? 7);
 const texts = readTexts();
@@ -47,6 +50,9 @@ console.log(`entries + search values        first ${ms(buildTimes[0])}, median $
 DICTIONARY_SOURCES.forEach((source, row) => {
   console.log(`  ${source.file.padEnd(24)} first ${ms(perFile[row][0]).padStart(9)}, median ${ms(median(perFile[row])).padStart(9)}`);
 });
+const digest = new Sha256();
+for (const list of kept) for (const entry of list) digest.update(JSON.stringify(entry)).update("\n");
+console.log(`SHA-256 of every entry as JSON, one to a line: ${digest.hex()}`);
 if (heap) {
   // What each part of an entry holds: the parts are replaced by one shared
   // value, one after the other (the entries are not used again; deleting a

@@ -46,19 +46,45 @@ function folded(value: string | undefined): string | undefined {
 
 // Where one key's values are gathered before they are copied out. The lists
 // live as long as the page, and a list copied at its final length is smaller
-// than one grown by pushing.
-const gathered: string[] = [];
+// in the web view's engine than one grown by pushing or written as a literal.
+// Each key has a function of its own arity: a rest parameter would make an
+// array for every call.
+const gathered: string[] = ["", "", "", ""];
 
-function valuesOf(...fields: (string | undefined)[]): string[] | undefined {
-  let count = 0;
-  for (const field of fields) {
-    const text = folded(field);
-    if (text !== undefined) gathered[count++] = text;
-  }
+function copied(count: number): string[] | undefined {
   if (count === 0) return undefined;
   const list = gathered.slice(0, count);
   gathered.fill("");
   return list;
+}
+
+function values1(a: string | undefined): string[] | undefined {
+  const first = folded(a);
+  if (first === undefined) return undefined;
+  gathered[0] = first;
+  return copied(1);
+}
+
+function values2(a: string | undefined, b: string | undefined): string[] | undefined {
+  let count = 0;
+  const first = folded(a);
+  if (first !== undefined) gathered[count++] = first;
+  const second = folded(b);
+  if (second !== undefined) gathered[count++] = second;
+  return copied(count);
+}
+
+function values4(a: string | undefined, b: string | undefined, c: string | undefined, d: string | undefined): string[] | undefined {
+  let count = 0;
+  const w = folded(a);
+  if (w !== undefined) gathered[count++] = w;
+  const x = folded(b);
+  if (x !== undefined) gathered[count++] = x;
+  const y = folded(c);
+  if (y !== undefined) gathered[count++] = y;
+  const z = folded(d);
+  if (z !== undefined) gathered[count++] = z;
+  return copied(count);
 }
 
 /**
@@ -73,7 +99,7 @@ const wordClassLists = new Map<string, readonly string[] | undefined>();
 function wordClassList(partOfSpeech: string | undefined): readonly string[] | undefined {
   if (partOfSpeech === undefined) return undefined;
   if (wordClassLists.has(partOfSpeech)) return wordClassLists.get(partOfSpeech);
-  const list = valuesOf(partOfSpeech);
+  const list = values1(partOfSpeech);
   const frozen = list === undefined ? undefined : Object.freeze(list);
   wordClassLists.set(partOfSpeech, frozen);
   return frozen;
@@ -89,15 +115,15 @@ export function buildSearchFields(fields: SearchableFields): SearchFields {
   const english =
     isBlank(fields.english) && isBlank(fields.englishDefinition) && isBlank(fields.exampleTranslation)
       ? wordClassList(fields.partOfSpeech)
-      : valuesOf(fields.english, fields.partOfSpeech, fields.englishDefinition, fields.exampleTranslation);
+      : values4(fields.english, fields.partOfSpeech, fields.englishDefinition, fields.exampleTranslation);
   if (english !== undefined) result.english = english;
-  const burmese = valuesOf(fields.burmese);
+  const burmese = values1(fields.burmese);
   if (burmese !== undefined) result.burmese = burmese;
-  const sgaw = valuesOf(fields.sgaw, fields.definition, fields.pronunciation, fields.example);
+  const sgaw = values4(fields.sgaw, fields.definition, fields.pronunciation, fields.example);
   if (sgaw !== undefined) result.sgaw = sgaw;
-  const eastPwo = valuesOf(fields.eastPwo, fields.example);
+  const eastPwo = values2(fields.eastPwo, fields.example);
   if (eastPwo !== undefined) result.eastPwo = eastPwo;
-  const westPwo = valuesOf(fields.westPwo);
+  const westPwo = values1(fields.westPwo);
   if (westPwo !== undefined) result.westPwo = westPwo;
   return result;
 }

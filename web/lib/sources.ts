@@ -141,62 +141,78 @@ type Draft = { -readonly [K in keyof EntryFields]: EntryFields[K] };
  * The entry fields in the one key order that every entry keeps, whatever its
  * dictionary; an optional field without a value is left out rather than set to
  * undefined. Each field is set by name, in order, so that every entry of one
- * combination of fields shares one object shape.
+ * combination of fields shares one object shape. The optional fields come as
+ * arguments in that order, not in an object of their own, which would be one
+ * more object made and dropped for every record.
  */
 function compose(
   headword: string,
   partOfSpeech: string,
   source: string,
-  text: Omit<Partial<EntryFields>, "headword" | "partOfSpeech" | "source">,
+  english: string | undefined,
+  burmese: string | undefined,
+  sgaw: string | undefined,
+  westPwo: string | undefined,
+  eastPwo: string | undefined,
+  definition: string | undefined,
+  englishDefinition: string | undefined,
+  pronunciation: string | undefined,
+  example: string | undefined,
+  exampleTranslation: string | undefined,
 ): EntryFields {
   const fields: Draft = { headword, partOfSpeech } as Draft;
-  if (text.english !== undefined) fields.english = text.english;
-  if (text.burmese !== undefined) fields.burmese = text.burmese;
-  if (text.sgaw !== undefined) fields.sgaw = text.sgaw;
-  if (text.westPwo !== undefined) fields.westPwo = text.westPwo;
-  if (text.eastPwo !== undefined) fields.eastPwo = text.eastPwo;
-  if (text.definition !== undefined) fields.definition = text.definition;
-  if (text.englishDefinition !== undefined) fields.englishDefinition = text.englishDefinition;
-  if (text.pronunciation !== undefined) fields.pronunciation = text.pronunciation;
-  if (text.example !== undefined) fields.example = text.example;
-  if (text.exampleTranslation !== undefined) fields.exampleTranslation = text.exampleTranslation;
+  if (english !== undefined) fields.english = english;
+  if (burmese !== undefined) fields.burmese = burmese;
+  if (sgaw !== undefined) fields.sgaw = sgaw;
+  if (westPwo !== undefined) fields.westPwo = westPwo;
+  if (eastPwo !== undefined) fields.eastPwo = eastPwo;
+  if (definition !== undefined) fields.definition = definition;
+  if (englishDefinition !== undefined) fields.englishDefinition = englishDefinition;
+  if (pronunciation !== undefined) fields.pronunciation = pronunciation;
+  if (example !== undefined) fields.example = example;
+  if (exampleTranslation !== undefined) fields.exampleTranslation = exampleTranslation;
   fields.source = source;
   return fields;
 }
 
+// The optional fields, in compose's order: english, burmese, sgaw, westPwo, eastPwo, definition,
+// englishDefinition, pronunciation, example, exampleTranslation.
+
 function normalizeEnglishSgaw(element: unknown): EntryFields {
   const r = asRecord(element);
   const word = member(r, "word");
-  return compose(word ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(member(r, "source")) ?? "Anglo\u2013Ostrel Dictionary", {
-    english: word,
-    sgaw: member(r, "meaning"),
-    pronunciation: member(r, "const"),
-  });
+  const pronunciation = member(r, "const");
+  return compose(
+    word ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(member(r, "source")) ?? "Anglo\u2013Ostrel Dictionary",
+    word, undefined, member(r, "meaning"), undefined, undefined, undefined, undefined, pronunciation, undefined, undefined,
+  );
 }
 
 function normalizeSgawEnglish(element: unknown): EntryFields {
   const r = asRecord(element);
   const word = member(r, "word");
   const source = member(r, "book") ?? member(r, "source");
-  return compose(word ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(source) ?? "Ostrel\u2013English Dictionary", {
-    english: member(r, "meaning"),
-    sgaw: word,
-    pronunciation: member(r, "const"),
-  });
+  const english = member(r, "meaning");
+  const pronunciation = member(r, "const");
+  return compose(
+    word ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(source) ?? "Ostrel\u2013English Dictionary",
+    english, undefined, word, undefined, undefined, undefined, undefined, pronunciation, undefined, undefined,
+  );
 }
 
 function normalizeEastPwo(element: unknown): EntryFields {
   const r = asRecord(element);
   const english = member(r, "English");
   const eastPwo = member(r, "Ostrel");
+  const partOfSpeech = shared(member(r, "Word Class")) ?? "word";
+  const burmese = member(r, "Burmese");
+  const example = member(r, "Ostrel Example");
+  const exampleTranslation = member(r, "English Example") ?? member(r, "Burmese Example");
   // The file names no source of its own.
-  return compose(english ?? eastPwo ?? "Untitled", shared(member(r, "Word Class")) ?? "word", "Eastern Pwo Ostrel Dictionary", {
-    english,
-    burmese: member(r, "Burmese"),
-    eastPwo,
-    example: member(r, "Ostrel Example"),
-    exampleTranslation: member(r, "English Example") ?? member(r, "Burmese Example"),
-  });
+  return compose(
+    english ?? eastPwo ?? "Untitled", partOfSpeech, "Eastern Pwo Ostrel Dictionary",
+    english, burmese, undefined, undefined, eastPwo, undefined, undefined, undefined, example, exampleTranslation,
+  );
 }
 
 function normalizeWestPwo(element: unknown): EntryFields {
@@ -205,45 +221,46 @@ function normalizeWestPwo(element: unknown): EntryFields {
   const burmese = member(r, "myanmar");
   const westPwo = member(r, "meaning");
   return compose(
-    english ?? burmese ?? westPwo ?? "Untitled",
-    shared(member(r, "verb")) ?? "word",
-    shared(member(r, "source")) ?? "Myanmar\u2013Pwo\u2013English Dictionary",
-    { english, burmese, westPwo },
+    english ?? burmese ?? westPwo ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(member(r, "source")) ?? "Myanmar\u2013Pwo\u2013English Dictionary",
+    english, burmese, undefined, westPwo, undefined, undefined, undefined, undefined, undefined, undefined,
   );
 }
 
 function normalizeThesaurus(element: unknown): EntryFields {
   const r = asRecord(element);
   const word = member(r, "word");
-  return compose(word ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(member(r, "source")) ?? "Ostrel Thesaurus", {
-    sgaw: word,
-    definition: member(r, "meaning"),
-    pronunciation: member(r, "const"),
-  });
+  const definition = member(r, "meaning");
+  const pronunciation = member(r, "const");
+  return compose(
+    word ?? "Untitled", shared(member(r, "verb")) ?? "word", shared(member(r, "source")) ?? "Ostrel Thesaurus",
+    undefined, undefined, word, undefined, undefined, definition, undefined, pronunciation, undefined, undefined,
+  );
 }
 
 /** Shared by the medical, geographical and political term lists, which have one format. */
 function normalizeTermList(element: unknown): EntryFields {
   const r = asRecord(element);
   const word = member(r, "word");
-  return compose(word ?? "Untitled", shared(member(r, "verb")) ?? "term", shared(member(r, "source")) ?? "Ostrel Dictionary data", {
-    english: word,
-    burmese: member(r, "mm_word"),
-    sgaw: member(r, "meaning"),
-    pronunciation: member(r, "const"),
-  });
+  const burmese = member(r, "mm_word");
+  const sgaw = member(r, "meaning");
+  const pronunciation = member(r, "const");
+  return compose(
+    word ?? "Untitled", shared(member(r, "verb")) ?? "term", shared(member(r, "source")) ?? "Ostrel Dictionary data",
+    word, burmese, sgaw, undefined, undefined, undefined, undefined, pronunciation, undefined, undefined,
+  );
 }
 
 function normalizeGovernance(element: unknown): EntryFields {
   const r = asRecord(element);
   const word = member(r, "word");
+  const english = member(r, "word_english");
+  const definition = member(r, "meaning");
+  const englishDefinition = member(r, "english_meaning");
   // `const` is blank throughout this file and is not read.
-  return compose(word ?? "Untitled", shared(member(r, "verb")) ?? "term", shared(member(r, "source")) ?? "Dudazavova governance terms", {
-    english: member(r, "word_english"),
-    sgaw: word,
-    definition: member(r, "meaning"),
-    englishDefinition: member(r, "english_meaning"),
-  });
+  return compose(
+    word ?? "Untitled", shared(member(r, "verb")) ?? "term", shared(member(r, "source")) ?? "Dudazavova governance terms",
+    english, undefined, word, undefined, undefined, definition, englishDefinition, undefined, undefined, undefined,
+  );
 }
 
 const TERM_LISTS = ["medical", "geo", "political"] as const;
