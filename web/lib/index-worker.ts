@@ -29,12 +29,6 @@ let builder: TextsBuilder | undefined;
 const headwords: string[] = [];
 const built: BuiltFiles = new Map();
 
-/**
- * The bodies as they came, built only once the page has named its joined list: by then the page's own
- * build is over, so the two builds do not compete for the engine while the page is still loading.
- */
-const bodies: { readonly file: string; readonly buffer: ArrayBuffer }[] = [];
-
 /** The buffers of the texts, handed over rather than copied. */
 function buffers(texts: FoldedTexts): ArrayBuffer[] {
   const { headwords: order, heads, plain, allValues } = texts;
@@ -52,12 +46,8 @@ function sendCollated(collated: Int32Array): void {
 
 self.onmessage = (event: MessageEvent<IndexMessage>) => {
   const message = event.data;
-  if ("body" in message) {
-    bodies.push(message.body);
-    return;
-  }
+  if ("body" in message) return takeBody(built, message.body.file, message.body.buffer);
   if ("join" in message) {
-    for (const { file, buffer } of bodies.splice(0)) takeBody(built, file, buffer);
     const index = joinBodies(built, message.join, sendTexts);
     if (index === undefined) {
       self.postMessage({ failed: true } satisfies IndexAnswer);
