@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { UNMEASURED, UNMEASURED_CARDS, cardsToFill, measuredView } from "@/lib/list-view";
+import { STEP_CARDS, UNMEASURED, UNMEASURED_CARDS, cardsToFill, measuredView, nextStep } from "@/lib/list-view";
 
 const box = (top: number, bottom: number) => ({ top, bottom });
 
@@ -36,5 +36,18 @@ describe("the measured view of a list", () => {
     ["a smaller step than before", [box(0, 60), box(66, 126)], 84, 66],
   ])("takes the step of cards from %s", (_, cards, seen, stride) => {
     expect(measuredView(box(0, 400), 0, 800, cards, { reach: 0, stride: seen }).stride).toBe(stride);
+  });
+});
+
+describe("the next step of a list", () => {
+  it.each([
+    ["a step more", 24, 250, STEP_CARDS, 24 + STEP_CARDS],
+    ["the last, shorter step", 240, 250, STEP_CARDS, 250],
+    ["a list already whole", 250, 250, STEP_CARDS, 250],
+    ["a list shorter than it shows: none taken away", 30, 20, STEP_CARDS, 30],
+    ["a step of no cards: one all the same", 5, 10, 0, 6],
+    ["a fractional step: its whole part", 5, 10, 2.7, 7],
+  ])("%s", (_, shown, total, step, expected) => {
+    expect(nextStep(shown, total, step)).toBe(expected);
   });
 });

@@ -1,14 +1,17 @@
 import { startTransition, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { afterNextPaint } from "@/lib/after-paint";
-import { UNMEASURED, cardsToFill, measuredView, type Edges, type ListView } from "@/lib/list-view";
+import { UNMEASURED, cardsToFill, measuredView, nextStep, type Edges, type ListView } from "@/lib/list-view";
 import type { DictionaryEntry } from "@/lib/sources";
 
 /**
- * The longest the rest of a new list waits for the first cards' paint. A
- * window that is hidden, covered or not yet mapped gives no frames at all, and
- * the whole list must still arrive there.
+ * The longest each step of a new list waits for the paint of the one before.
+ * A window that is hidden, covered or not yet mapped gives no frames at all,
+ * and the whole list must still arrive there: it then comes all at once.
  */
 export const REST_OF_LIST_MS = 200;
+
+/** Every card of the visible results. */
+const WHOLE = Number.POSITIVE_INFINITY;
 
 const CARD_CLASSES = ["result-card", "result-skeleton"];
 
@@ -25,14 +28,21 @@ function measure(list: HTMLElement, seen: ListView): ListView {
   return measuredView(list.getBoundingClientRect(), list.scrollTop, window.innerHeight, cards, seen);
 }
 
+/** How far the list of one search has come: the number of its cards rendered, or all of them. */
+interface Progress {
+  readonly key: string;
+  readonly cards: number;
+}
+
 /**
  * The visible results as far as they are rendered yet. A new list (a new
  * query, dictionary, language or view, or the end of loading) renders at once
- * only the cards that fill the visible part of the list, and the rest after
- * that frame is painted, at a low priority, so the window shows the new list
- * as soon as it can and the next keystroke never waits for the cards below
- * the fold. Any other change (a page more, a saved or recent word) renders the
- * whole visible list at once, so no card ever leaves.
+ * only the cards that fill the visible part of the list; after that frame is
+ * painted, the rest follows a few cards per painted frame, at a low priority,
+ * so the window shows the new list as soon as it can and no frame, and no
+ * keystroke typed meanwhile, waits for all the cards below the fold at once.
+ * Any other change (a page more, a saved or recent word) renders the whole
+ * visible list at once, so no card ever leaves.
  *
  * The visible part is measured from the list itself after each paint and on
  * every scroll and resize, when its layout is clean anyway; until it has been
@@ -44,14 +54,15 @@ export function useFirstCards(
   ...search: readonly string[]
 ): readonly DictionaryEntry[] {
   const key = search.join("\u0000");
-  // The list whose whole visible results have been rendered; a new list differs from it.
-  const [wholeKey, setWholeKey] = useState(key);
+  // How far the latest list has come; a new list differs from it by its key.
+  const [progress, setProgress] = useState<Progress>({ key, cards: WHOLE });
   const view = useRef<ListView>(UNMEASURED);
   const first = cardsToFill(view.current);
-  const all = wholeKey === key || visibleResults.length <= first;
-  // A list short enough to come whole is whole from now on: a later card
-  // more (a recent word) or a smaller window must not cut it back.
-  if (all && wholeKey !== key) setWholeKey(key);
+  const cards = progress.key === key ? Math.max(progress.cards, first) : first;
+  const all = cards >= visibleResults.length;
+  // A list that has come whole is whole from now on: a later card more (a
+  // recent word) or a smaller window must not cut it back.
+  if (all && (progress.key !== key || progress.cards !== WHOLE)) setProgress({ key, cards: WHOLE });
 
   useEffect(() => {
     const remeasure = () => {
@@ -72,24 +83,27 @@ export function useFirstCards(
     };
   }, [listRef]);
 
+  // Each step, once committed, waits for its own paint before the next.
+  const total = visibleResults.length;
   useEffect(() => {
     if (all) return;
-    const showAll = () => {
+    const step = (next: number) => {
       clearTimeout(timer);
+      stopWaiting();
       const list = listRef.current;
       if (list !== null) view.current = measure(list, view.current);
-      startTransition(() => setWholeKey(key));
+      startTransition(() => setProgress({ key, cards: next }));
     };
-    const timer = setTimeout(showAll, REST_OF_LIST_MS);
+    const timer = setTimeout(() => step(WHOLE), REST_OF_LIST_MS);
     const stopWaiting = afterNextPaint(() => {
-      showAll();
+      step(nextStep(cards, total));
       return () => {};
     });
     return () => {
       clearTimeout(timer);
       stopWaiting();
     };
-  }, [all, key, listRef]);
+  }, [all, cards, key, listRef, total]);
   // The same array for as long as the same cards are shown, so that a render for anything else leaves the list alone.
-  return useMemo(() => (all ? visibleResults : visibleResults.slice(0, first)), [all, visibleResults, first]);
+  return useMemo(() => (all ? visibleResults : visibleResults.slice(0, cards)), [all, visibleResults, cards]);
 }

@@ -53,3 +53,18 @@ export function measuredView(
   else if (seen.stride > 0) stride = Math.min(stride, seen.stride);
   return { reach: Math.max(0, reach), stride };
 }
+
+/**
+ * Cards a new list adds in each painted frame once its first cards are shown:
+ * few enough that rendering them, with the style and layout they cause, stays
+ * well within one frame, so a key typed meanwhile is answered in the next.
+ */
+export const STEP_CARDS = 16;
+
+/**
+ * How many cards a list shows after its next step: `step` more than it shows
+ * now, never more than `total`, and never fewer than it shows.
+ */
+export function nextStep(shown: number, total: number, step: number = STEP_CARDS): number {
+  return Math.max(shown, Math.min(total, shown + Math.max(1, Math.floor(step))));
+}

@@ -2,7 +2,7 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { REST_OF_LIST_MS, useFirstCards } from "@/components/useFirstCards";
-import { UNMEASURED_CARDS } from "@/lib/list-view";
+import { STEP_CARDS, UNMEASURED_CARDS } from "@/lib/list-view";
 import type { DictionaryEntry } from "@/lib/sources";
 
 const entries = (count: number, prefix = "w") =>
@@ -52,17 +52,55 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
+/** The number of cards shown after each painted frame, until the list is whole. */
+async function lengthsPerFrame(result: { current: readonly DictionaryEntry[] }, paint: () => Promise<void>, total: number) {
+  const lengths: number[] = [];
+  for (let frame = 0; result.current.length < total && frame <= total; frame++) {
+    await paint();
+    lengths.push(result.current.length);
+  }
+  return lengths;
+}
+
+/** Step by step from `first` cards to `total`. */
+const steps = (first: number, total: number) => {
+  const lengths: number[] = [];
+  for (let shown = first; shown < total; ) lengths.push((shown = Math.min(total, shown + STEP_CARDS)));
+  return lengths;
+};
+
 describe("the first cards of a new list", () => {
-  it("render first, and the rest once that frame is painted", async () => {
+  it("render first, and the rest a step per painted frame, keeping every card in place", async () => {
+    vi.useFakeTimers();
+    const paint = stubFrames();
+    const list = entries(250, "x");
+    const { result, rerender } = renderList(entries(250), "");
+    expect(result.current).toHaveLength(250);
+    rerender({ list, query: "x" });
+    expect(result.current).toHaveLength(UNMEASURED_CARDS);
+    expect(result.current[0]?.id).toBe("x0");
+    const lengths: number[] = [];
+    while (result.current.length < 250 && lengths.length <= 250) {
+      await paint();
+      lengths.push(result.current.length);
+      expect(result.current).toEqual(list.slice(0, result.current.length));
+    }
+    expect(lengths).toEqual(steps(UNMEASURED_CARDS, 250));
+    expect(result.current).toBe(list);
+  });
+
+  it("starts over from the first cards when a newer list comes during the steps", async () => {
     vi.useFakeTimers();
     const paint = stubFrames();
     const { result, rerender } = renderList(entries(250), "");
-    expect(result.current).toHaveLength(250);
     rerender({ list: entries(250, "x"), query: "x" });
-    expect(result.current).toHaveLength(UNMEASURED_CARDS);
-    expect(result.current[0]?.id).toBe("x0");
     await paint();
-    expect(result.current).toHaveLength(250);
+    await paint();
+    expect(result.current).toHaveLength(UNMEASURED_CARDS + 2 * STEP_CARDS);
+    rerender({ list: entries(250, "y"), query: "y" });
+    expect(result.current).toHaveLength(UNMEASURED_CARDS);
+    expect(result.current[0]?.id).toBe("y0");
+    expect(await lengthsPerFrame(result, paint, 250)).toEqual(steps(UNMEASURED_CARDS, 250));
   });
 
   it.each([
@@ -77,8 +115,7 @@ describe("the first cards of a new list", () => {
     await paint();
     rerender({ list: entries(250, "x"), query: "x" });
     expect(result.current).toHaveLength(expected);
-    await paint();
-    expect(result.current).toHaveLength(250);
+    expect(await lengthsPerFrame(result, paint, 250)).toEqual(steps(expected, 250));
   });
 
   it("arrive in full in a window that gives no frames", async () => {
@@ -90,6 +127,19 @@ describe("the first cards of a new list", () => {
     expect(result.current).toHaveLength(UNMEASURED_CARDS);
     await act(async () => vi.advanceTimersByTime(REST_OF_LIST_MS - 1));
     expect(result.current).toHaveLength(UNMEASURED_CARDS);
+    await act(async () => vi.advanceTimersByTime(1));
+    expect(result.current).toHaveLength(250);
+  });
+
+  it("arrive in full when the frames stop during the steps", async () => {
+    vi.useFakeTimers();
+    const paint = stubFrames();
+    const { result, rerender } = renderList(entries(250), "");
+    rerender({ list: entries(250, "x"), query: "x" });
+    await paint();
+    expect(result.current).toHaveLength(UNMEASURED_CARDS + STEP_CARDS);
+    await act(async () => vi.advanceTimersByTime(REST_OF_LIST_MS - 1));
+    expect(result.current).toHaveLength(UNMEASURED_CARDS + STEP_CARDS);
     await act(async () => vi.advanceTimersByTime(1));
     expect(result.current).toHaveLength(250);
   });
