@@ -1,5 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { STEP_CARDS, UNMEASURED, UNMEASURED_CARDS, cardsToFill, measuredView, nextStep } from "@/lib/list-view";
+import {
+  MAX_STEP_CARDS,
+  MIN_STEP_CARDS,
+  STEP_BUDGET_MS,
+  STEP_CARDS,
+  UNMEASURED,
+  UNMEASURED_CARDS,
+  cardsToFill,
+  measuredView,
+  nextStep,
+  sizedStep,
+} from "@/lib/list-view";
 
 const box = (top: number, bottom: number) => ({ top, bottom });
 
@@ -49,5 +60,23 @@ describe("the next step of a list", () => {
     ["a fractional step: its whole part", 5, 10, 2.7, 7],
   ])("%s", (_, shown, total, step, expected) => {
     expect(nextStep(shown, total, step)).toBe(expected);
+  });
+});
+
+describe("the size of a list's next step", () => {
+  it.each([
+    ["on the budget: the same", 16, STEP_BUDGET_MS, 16],
+    ["twice the budget: half", 16, 2 * STEP_BUDGET_MS, 8],
+    ["a third more than the budget: the cards that fit, rounded down", 16, (4 / 3) * STEP_BUDGET_MS, 12],
+    ["half the budget: twice", 16, STEP_BUDGET_MS / 2, 32],
+    ["a tenth of the budget: no more than twice", 16, STEP_BUDGET_MS / 10, 32],
+    ["no time at all: twice", 16, 0, 32],
+    ["quick at the largest step: the largest", MAX_STEP_CARDS, 1, MAX_STEP_CARDS],
+    ["far too slow: the smallest", 16, 1000, MIN_STEP_CARDS],
+    ["a negative time: the same", 16, -3, 16],
+    ["no number: the same", 16, Number.NaN, 16],
+    ["an endless time: the same", 16, Number.POSITIVE_INFINITY, 16],
+  ])("%s", (_, step, tookMs, expected) => {
+    expect(sizedStep(step, tookMs)).toBe(expected);
   });
 });

@@ -1,6 +1,15 @@
-import { startTransition, useEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { startTransition, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { afterNextPaint } from "@/lib/after-paint";
-import { UNMEASURED, cardsToFill, measuredView, nextStep, type Edges, type ListView } from "@/lib/list-view";
+import {
+  STEP_CARDS,
+  UNMEASURED,
+  cardsToFill,
+  measuredView,
+  nextStep,
+  sizedStep,
+  type Edges,
+  type ListView,
+} from "@/lib/list-view";
 import type { DictionaryEntry } from "@/lib/sources";
 
 /**
@@ -34,6 +43,12 @@ interface Progress {
   readonly cards: number;
 }
 
+/** A step asked for: the cards it brings the list to, how many it adds, and when it was asked. */
+interface Asked extends Progress {
+  readonly size: number;
+  readonly at: number;
+}
+
 /**
  * The visible results as far as they are rendered yet. A new list (a new
  * query, dictionary, language or view, or the end of loading) renders at once
@@ -46,7 +61,8 @@ interface Progress {
  *
  * The visible part is measured from the list itself after each paint and on
  * every scroll and resize, when its layout is clean anyway; until it has been
- * measured, a fixed number of cards comes first.
+ * measured, a fixed number of cards comes first. Each step is sized from the
+ * time the one before took, from asking for its cards to their layout.
  */
 export function useFirstCards(
   visibleResults: readonly DictionaryEntry[],
@@ -57,6 +73,8 @@ export function useFirstCards(
   // How far the latest list has come; a new list differs from it by its key.
   const [progress, setProgress] = useState<Progress>({ key, cards: WHOLE });
   const view = useRef<ListView>(UNMEASURED);
+  const stepSize = useRef(STEP_CARDS);
+  const asked = useRef<Asked | undefined>(undefined);
   const first = cardsToFill(view.current);
   const cards = progress.key === key ? Math.max(progress.cards, first) : first;
   const all = cards >= visibleResults.length;
@@ -83,20 +101,33 @@ export function useFirstCards(
     };
   }, [listRef]);
 
+  // A step's time ends with its layout, done here rather than just before
+  // the paint so that it is timed with the step; it costs the same either way.
+  useLayoutEffect(() => {
+    const step = asked.current;
+    if (step === undefined || step.key !== key || step.cards !== cards) return;
+    asked.current = undefined;
+    listRef.current?.getBoundingClientRect();
+    stepSize.current = sizedStep(step.size, performance.now() - step.at);
+  }, [cards, key, listRef]);
+
   // Each step, once committed, waits for its own paint before the next.
   const total = visibleResults.length;
   useEffect(() => {
     if (all) return;
-    const step = (next: number) => {
+    // A step of `size` cards, or, with none, the whole rest at once.
+    const step = (size?: number) => {
       clearTimeout(timer);
       stopWaiting();
       const list = listRef.current;
       if (list !== null) view.current = measure(list, view.current);
+      const next = size === undefined ? WHOLE : nextStep(cards, total, size);
+      asked.current = size === undefined ? undefined : { key, cards: next, size, at: performance.now() };
       startTransition(() => setProgress({ key, cards: next }));
     };
-    const timer = setTimeout(() => step(WHOLE), REST_OF_LIST_MS);
+    const timer = setTimeout(() => step(), REST_OF_LIST_MS);
     const stopWaiting = afterNextPaint(() => {
-      step(nextStep(cards, total));
+      step(stepSize.current);
       return () => {};
     });
     return () => {

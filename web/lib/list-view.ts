@@ -55,11 +55,21 @@ export function measuredView(
 }
 
 /**
- * Cards a new list adds in each painted frame once its first cards are shown:
- * few enough that rendering them, with the style and layout they cause, stays
- * well within one frame, so a key typed meanwhile is answered in the next.
+ * Cards a new list adds in its first step once its first cards are shown;
+ * later steps are sized from the time the step before took.
  */
 export const STEP_CARDS = 16;
+
+/** The fewest and the most cards of one step. */
+export const MIN_STEP_CARDS = 4;
+export const MAX_STEP_CARDS = 64;
+
+/**
+ * The time one step may take, from asking for its cards to their layout, in
+ * ms: well within a frame of 16.7 ms, so that the step's paint, and a key
+ * typed meanwhile, still fit in the same frame.
+ */
+export const STEP_BUDGET_MS = 8;
 
 /**
  * How many cards a list shows after its next step: `step` more than it shows
@@ -67,4 +77,16 @@ export const STEP_CARDS = 16;
  */
 export function nextStep(shown: number, total: number, step: number = STEP_CARDS): number {
   return Math.max(shown, Math.min(total, shown + Math.max(1, Math.floor(step))));
+}
+
+/**
+ * The size of the step after one of `step` cards that took `tookMs`: as many
+ * cards as fit the budget at that pace, but at most twice as many as before,
+ * so that one quick step on an idle moment does not make the next a long one.
+ * A time that cannot be right (none, negative, not a number) keeps the step.
+ */
+export function sizedStep(step: number, tookMs: number): number {
+  if (!(tookMs >= 0) || !Number.isFinite(tookMs)) return step;
+  const fitting = tookMs === 0 ? 2 * step : Math.floor((step * STEP_BUDGET_MS) / tookMs);
+  return Math.min(MAX_STEP_CARDS, 2 * step, Math.max(MIN_STEP_CARDS, fitting));
 }
