@@ -2,7 +2,7 @@
  * How many cards a new list renders before its first paint: as many as reach
  * the bottom of the visible part of the list, and one more for a card cut by
  * that edge, so that the first frame of a list shows it whole while the rest
- * of its cards follow after that frame.
+ * of its cards follow in steps, one per frame after it.
  */
 
 /** Cards rendered at first while nothing has been measured yet: more than a tall window shows. */
