@@ -137,28 +137,18 @@ describe("the first cards of a new list", () => {
     expect(await lengthsPerFrame(result, paint, 250)).toEqual(steps(expected, 250));
   });
 
-  it("arrive in full in a window that gives no frames", async () => {
-    vi.useFakeTimers();
-    vi.stubGlobal("requestAnimationFrame", () => 1);
-    vi.stubGlobal("cancelAnimationFrame", () => {});
-    const { result, rerender } = renderList(entries(250), "");
-    rerender({ list: entries(250, "x"), query: "x" });
-    expect(result.current).toHaveLength(UNMEASURED_CARDS);
-    await act(async () => vi.advanceTimersByTime(REST_OF_LIST_MS - 1));
-    expect(result.current).toHaveLength(UNMEASURED_CARDS);
-    await act(async () => vi.advanceTimersByTime(1));
-    expect(result.current).toHaveLength(250);
-  });
-
-  it("arrive in full when the frames stop during the steps", async () => {
+  it.each([
+    ["in a window that gives no frames", 0, UNMEASURED_CARDS],
+    ["when the frames stop during the steps", 1, UNMEASURED_CARDS + STEP_CARDS],
+  ])("arrive in full %s", async (_, frames, shown) => {
     vi.useFakeTimers();
     const paint = stubFrames();
     const { result, rerender } = renderList(entries(250), "");
     rerender({ list: entries(250, "x"), query: "x" });
-    await paint();
-    expect(result.current).toHaveLength(UNMEASURED_CARDS + STEP_CARDS);
+    for (let frame = 0; frame < frames; frame++) await paint();
+    expect(result.current).toHaveLength(shown);
     await act(async () => vi.advanceTimersByTime(REST_OF_LIST_MS - 1));
-    expect(result.current).toHaveLength(UNMEASURED_CARDS + STEP_CARDS);
+    expect(result.current).toHaveLength(shown);
     await act(async () => vi.advanceTimersByTime(1));
     expect(result.current).toHaveLength(250);
   });
