@@ -43,10 +43,10 @@ interface Progress {
   readonly cards: number;
 }
 
-/** A step asked for: the cards it brings the list to, how many it adds, and when it was asked. */
+/** A step asked for: the cards it brings the list to, how many it adds, and when its render began. */
 interface Asked extends Progress {
   readonly size: number;
-  readonly at: number;
+  readonly renderedAt?: number;
 }
 
 /**
@@ -62,7 +62,7 @@ interface Asked extends Progress {
  * The visible part is measured from the list itself after each paint and on
  * every scroll and resize, when its layout is clean anyway; until it has been
  * measured, a fixed number of cards comes first. Each step is sized from the
- * time the one before took, from asking for its cards to their layout.
+ * time the one before took, from the render of its cards to their layout.
  */
 export function useFirstCards(
   visibleResults: readonly DictionaryEntry[],
@@ -78,6 +78,11 @@ export function useFirstCards(
   const first = cardsToFill(view.current);
   const cards = progress.key === key ? Math.max(progress.cards, first) : first;
   const all = cards >= visibleResults.length;
+  // A step is timed from its render on: the wait for its turn is not its cost.
+  const step = asked.current;
+  if (step !== undefined && step.key === key && step.cards === cards && step.renderedAt === undefined) {
+    asked.current = { ...step, renderedAt: performance.now() };
+  }
   // A list that has come whole is whole from now on: a later card more (a
   // recent word) or a smaller window must not cut it back.
   if (all && (progress.key !== key || progress.cards !== WHOLE)) setProgress({ key, cards: WHOLE });
@@ -105,10 +110,10 @@ export function useFirstCards(
   // the paint so that it is timed with the step; it costs the same either way.
   useLayoutEffect(() => {
     const step = asked.current;
-    if (step === undefined || step.key !== key || step.cards !== cards) return;
+    if (step?.renderedAt === undefined || step.key !== key || step.cards !== cards) return;
     asked.current = undefined;
     listRef.current?.getBoundingClientRect();
-    stepSize.current = sizedStep(step.size, performance.now() - step.at);
+    stepSize.current = sizedStep(step.size, performance.now() - step.renderedAt);
   }, [cards, key, listRef]);
 
   // Each step, once committed, waits for its own paint before the next.
@@ -122,7 +127,7 @@ export function useFirstCards(
       const list = listRef.current;
       if (list !== null) view.current = measure(list, view.current);
       const next = size === undefined ? WHOLE : nextStep(cards, total, size);
-      asked.current = size === undefined ? undefined : { key, cards: next, size, at: performance.now() };
+      asked.current = size === undefined ? undefined : { key, cards: next, size };
       startTransition(() => setProgress({ key, cards: next }));
     };
     const timer = setTimeout(() => step(), REST_OF_LIST_MS);

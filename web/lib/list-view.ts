@@ -61,11 +61,11 @@ export function measuredView(
 export const STEP_CARDS = 16;
 
 /** The fewest and the most cards of one step. */
-export const MIN_STEP_CARDS = 4;
+export const MIN_STEP_CARDS = 8;
 export const MAX_STEP_CARDS = 64;
 
 /**
- * The time one step may take, from asking for its cards to their layout, in
+ * The time one step may take, from the render of its cards to their layout, in
  * ms: well within a frame of 16.7 ms, so that the step's paint, and a key
  * typed meanwhile, still fit in the same frame.
  */

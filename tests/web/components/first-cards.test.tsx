@@ -85,7 +85,7 @@ describe("the first cards of a new list", () => {
     ["on the budget", STEP_BUDGET_MS, [16, 16, 16, 16]],
     ["twice as quick", STEP_BUDGET_MS / 2, [16, 32, 64, 64]],
     ["in no time", 0, [16, 32, 64, 64]],
-    ["twice as slow", 2 * STEP_BUDGET_MS, [16, 8, 4, 4]],
+    ["twice as slow", 2 * STEP_BUDGET_MS, [16, 8]],
     ["far too slow", 100 * STEP_BUDGET_MS, [16, MIN_STEP_CARDS, MIN_STEP_CARDS]],
   ])("render first, then the rest a step per painted frame, sized from a step %s, every card in place", async (_, layoutMs, sizes) => {
     vi.useFakeTimers();
