@@ -1,5 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { UNMEASURED, UNMEASURED_CARDS, cardsToFill, measuredView } from "@/lib/list-view";
+import {
+  MAX_STEP_CARDS,
+  MIN_STEP_CARDS,
+  STEP_BUDGET_MS,
+  STEP_CARDS,
+  UNMEASURED,
+  UNMEASURED_CARDS,
+  cardsToFill,
+  measuredView,
+  nextStep,
+  sizedStep,
+} from "@/lib/list-view";
 
 const box = (top: number, bottom: number) => ({ top, bottom });
 
@@ -36,5 +47,36 @@ describe("the measured view of a list", () => {
     ["a smaller step than before", [box(0, 60), box(66, 126)], 84, 66],
   ])("takes the step of cards from %s", (_, cards, seen, stride) => {
     expect(measuredView(box(0, 400), 0, 800, cards, { reach: 0, stride: seen }).stride).toBe(stride);
+  });
+});
+
+describe("the next step of a list", () => {
+  it.each([
+    ["a step more", 24, 250, STEP_CARDS, 24 + STEP_CARDS],
+    ["the last, shorter step", 240, 250, STEP_CARDS, 250],
+    ["a list already whole", 250, 250, STEP_CARDS, 250],
+    ["a list shorter than it shows: none taken away", 30, 20, STEP_CARDS, 30],
+    ["a step of no cards: one all the same", 5, 10, 0, 6],
+    ["a fractional step: its whole part", 5, 10, 2.7, 7],
+  ])("%s", (_, shown, total, step, expected) => {
+    expect(nextStep(shown, total, step)).toBe(expected);
+  });
+});
+
+describe("the size of a list's next step", () => {
+  it.each([
+    ["on the budget: the same", 16, STEP_BUDGET_MS, 16],
+    ["twice the budget: half", 16, 2 * STEP_BUDGET_MS, 8],
+    ["a third more than the budget: the cards that fit, rounded down", 16, (4 / 3) * STEP_BUDGET_MS, 12],
+    ["half the budget: twice", 16, STEP_BUDGET_MS / 2, 32],
+    ["a tenth of the budget: no more than twice", 16, STEP_BUDGET_MS / 10, 32],
+    ["no time at all: twice", 16, 0, 32],
+    ["quick at the largest step: the largest", MAX_STEP_CARDS, 1, MAX_STEP_CARDS],
+    ["far too slow: the smallest", 16, 1000, MIN_STEP_CARDS],
+    ["a negative time: the same", 16, -3, 16],
+    ["no number: the same", 16, Number.NaN, 16],
+    ["an endless time: the same", 16, Number.POSITIVE_INFINITY, 16],
+  ])("%s", (_, step, tookMs, expected) => {
+    expect(sizedStep(step, tookMs)).toBe(expected);
   });
 });

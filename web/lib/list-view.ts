@@ -2,7 +2,7 @@
  * How many cards a new list renders before its first paint: as many as reach
  * the bottom of the visible part of the list, and one more for a card cut by
  * that edge, so that the first frame of a list shows it whole while the rest
- * of its cards follow after that frame.
+ * of its cards follow in steps, one per frame after it.
  */
 
 /** Cards rendered at first while nothing has been measured yet: more than a tall window shows. */
@@ -52,4 +52,41 @@ export function measuredView(
   if (!(stride > 0)) stride = seen.stride;
   else if (seen.stride > 0) stride = Math.min(stride, seen.stride);
   return { reach: Math.max(0, reach), stride };
+}
+
+/**
+ * Cards a new list adds in its first step once its first cards are shown;
+ * later steps are sized from the time the step before took.
+ */
+export const STEP_CARDS = 16;
+
+/** The fewest and the most cards of one step. */
+export const MIN_STEP_CARDS = 8;
+export const MAX_STEP_CARDS = 64;
+
+/**
+ * The time one step may take, from the render of its cards to their layout, in
+ * ms: well within a frame of 16.7 ms, so that the step's paint, and a key
+ * typed meanwhile, still fit in the same frame.
+ */
+export const STEP_BUDGET_MS = 8;
+
+/**
+ * How many cards a list shows after its next step: `step` more than it shows
+ * now, never more than `total`, and never fewer than it shows.
+ */
+export function nextStep(shown: number, total: number, step: number = STEP_CARDS): number {
+  return Math.max(shown, Math.min(total, shown + Math.max(1, Math.floor(step))));
+}
+
+/**
+ * The size of the step after one of `step` cards that took `tookMs`: as many
+ * cards as fit the budget at that pace, but at most twice as many as before,
+ * so that one quick step on an idle moment does not make the next a long one.
+ * A time that cannot be right (none, negative, not a number) keeps the step.
+ */
+export function sizedStep(step: number, tookMs: number): number {
+  if (!(tookMs >= 0) || !Number.isFinite(tookMs)) return step;
+  const fitting = tookMs === 0 ? 2 * step : Math.floor((step * STEP_BUDGET_MS) / tookMs);
+  return Math.min(MAX_STEP_CARDS, 2 * step, Math.max(MIN_STEP_CARDS, fitting));
 }

@@ -2,7 +2,7 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { REST_OF_LIST_MS, useFirstCards } from "@/components/useFirstCards";
-import { UNMEASURED_CARDS } from "@/lib/list-view";
+import { MIN_STEP_CARDS, STEP_BUDGET_MS, STEP_CARDS, UNMEASURED_CARDS } from "@/lib/list-view";
 import type { DictionaryEntry } from "@/lib/sources";
 
 const entries = (count: number, prefix = "w") =>
@@ -10,13 +10,20 @@ const entries = (count: number, prefix = "w") =>
 
 const rect = (top: number, height: number) => ({ top, bottom: top + height }) as DOMRect;
 
+/** The page's clock, moved only by the list's layouts below. */
+let clock = 0;
+
 /**
  * A list box 400 px tall at the viewport's top 100, scrolled by `scrollTop`,
- * whose cards are 80 px tall, one every 84 px.
+ * whose cards are 80 px tall, one every 84 px. Reading its box lays it out,
+ * which takes `layoutMs`.
  */
-function listElement(scrollTop = 0): HTMLElement {
+function listElement(scrollTop = 0, layoutMs = STEP_BUDGET_MS): HTMLElement {
   const list = document.createElement("div");
-  list.getBoundingClientRect = () => rect(100, 400);
+  list.getBoundingClientRect = () => {
+    clock += layoutMs;
+    return rect(100, 400);
+  };
   Object.defineProperty(list, "scrollTop", { value: scrollTop });
   for (let i = 0; i < 3; i++) {
     const card = document.createElement("button");
@@ -33,8 +40,10 @@ function renderList(list: readonly DictionaryEntry[], query: string, element: HT
   return renderHook(({ list, query }) => useFirstCards(list, listRef, query), { initialProps: { list, query } });
 }
 
-/** Frames the test runs itself. */
+/** Frames the test runs itself, and a clock that only the list's layouts move (set after fake timers, which have a clock of their own). */
 function stubFrames() {
+  clock = 0;
+  vi.spyOn(performance, "now").mockImplementation(() => clock);
   const frames: FrameRequestCallback[] = [];
   vi.stubGlobal("requestAnimationFrame", (run: FrameRequestCallback) => frames.push(run));
   vi.stubGlobal("cancelAnimationFrame", () => {});
@@ -47,21 +56,69 @@ function stubFrames() {
 
 afterEach(() => {
   cleanup();
+  vi.restoreAllMocks();
   document.body.replaceChildren();
   vi.useRealTimers();
   vi.unstubAllGlobals();
 });
 
+/** The number of cards shown after each painted frame, until the list is whole. */
+async function lengthsPerFrame(result: { current: readonly DictionaryEntry[] }, paint: () => Promise<void>, total: number) {
+  const lengths: number[] = [];
+  for (let frame = 0; result.current.length < total && frame <= total; frame++) {
+    await paint();
+    lengths.push(result.current.length);
+  }
+  return lengths;
+}
+
+/** Step by step from `first` cards to `total`. */
+const steps = (first: number, total: number) => {
+  const lengths: number[] = [];
+  for (let shown = first; shown < total; ) lengths.push((shown = Math.min(total, shown + STEP_CARDS)));
+  return lengths;
+};
+
 describe("the first cards of a new list", () => {
-  it("render first, and the rest once that frame is painted", async () => {
+  it.each([
+    // A step that takes the budget keeps its size; a quicker one grows, at most twofold; a slower one shrinks.
+    ["on the budget", STEP_BUDGET_MS, [16, 16, 16, 16]],
+    ["twice as quick", STEP_BUDGET_MS / 2, [16, 32, 64, 64]],
+    ["in no time", 0, [16, 32, 64, 64]],
+    ["twice as slow", 2 * STEP_BUDGET_MS, [16, 8]],
+    ["far too slow", 100 * STEP_BUDGET_MS, [16, MIN_STEP_CARDS, MIN_STEP_CARDS]],
+  ])("render first, then the rest a step per painted frame, sized from a step %s, every card in place", async (_, layoutMs, sizes) => {
+    vi.useFakeTimers();
+    const paint = stubFrames();
+    const list = entries(250, "x");
+    const { result, rerender } = renderList(entries(250), "", listElement(0, layoutMs));
+    await paint();
+    rerender({ list, query: "x" });
+    expect(result.current).toHaveLength(6);
+    expect(result.current[0]?.id).toBe("x0");
+    const lengths = [6];
+    while (result.current.length < 250 && lengths.length <= 250) {
+      await paint();
+      lengths.push(result.current.length);
+      expect(result.current).toEqual(list.slice(0, result.current.length));
+    }
+    const steps = lengths.slice(1).map((length, i) => length - lengths[i]);
+    expect(steps.slice(0, sizes.length)).toEqual(sizes);
+    expect(result.current).toBe(list);
+  });
+
+  it("starts over from the first cards when a newer list comes during the steps", async () => {
     vi.useFakeTimers();
     const paint = stubFrames();
     const { result, rerender } = renderList(entries(250), "");
-    expect(result.current).toHaveLength(250);
     rerender({ list: entries(250, "x"), query: "x" });
-    expect(result.current).toHaveLength(UNMEASURED_CARDS);
-    expect(result.current[0]?.id).toBe("x0");
     await paint();
+    await paint();
+    expect(result.current.length).toBeGreaterThan(UNMEASURED_CARDS + STEP_CARDS);
+    rerender({ list: entries(250, "y"), query: "y" });
+    expect(result.current).toHaveLength(UNMEASURED_CARDS);
+    expect(result.current[0]?.id).toBe("y0");
+    await lengthsPerFrame(result, paint, 250);
     expect(result.current).toHaveLength(250);
   });
 
@@ -77,19 +134,21 @@ describe("the first cards of a new list", () => {
     await paint();
     rerender({ list: entries(250, "x"), query: "x" });
     expect(result.current).toHaveLength(expected);
-    await paint();
-    expect(result.current).toHaveLength(250);
+    expect(await lengthsPerFrame(result, paint, 250)).toEqual(steps(expected, 250));
   });
 
-  it("arrive in full in a window that gives no frames", async () => {
+  it.each([
+    ["in a window that gives no frames", 0, UNMEASURED_CARDS],
+    ["when the frames stop during the steps", 1, UNMEASURED_CARDS + STEP_CARDS],
+  ])("arrive in full %s", async (_, frames, shown) => {
     vi.useFakeTimers();
-    vi.stubGlobal("requestAnimationFrame", () => 1);
-    vi.stubGlobal("cancelAnimationFrame", () => {});
+    const paint = stubFrames();
     const { result, rerender } = renderList(entries(250), "");
     rerender({ list: entries(250, "x"), query: "x" });
-    expect(result.current).toHaveLength(UNMEASURED_CARDS);
+    for (let frame = 0; frame < frames; frame++) await paint();
+    expect(result.current).toHaveLength(shown);
     await act(async () => vi.advanceTimersByTime(REST_OF_LIST_MS - 1));
-    expect(result.current).toHaveLength(UNMEASURED_CARDS);
+    expect(result.current).toHaveLength(shown);
     await act(async () => vi.advanceTimersByTime(1));
     expect(result.current).toHaveLength(250);
   });

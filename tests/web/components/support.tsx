@@ -82,9 +82,16 @@ export function installBrowserFakes() {
   return { writeText };
 }
 
-/** Waits until a new list has all its cards: the first ones come at once, the rest after a frame at the latest. */
+/**
+ * Waits until a new list has all its cards: the first ones come at once, the
+ * rest a step per frame, and all of them when a step waits for its frame
+ * longer than the fallback. A wait of that long without a new card is the end.
+ */
 export async function settleList() {
-  await act(async () => new Promise((resolve) => setTimeout(resolve, REST_OF_LIST_MS)));
+  for (let shown = -1; shown !== cards().length; ) {
+    shown = cards().length;
+    await act(async () => new Promise((resolve) => setTimeout(resolve, REST_OF_LIST_MS)));
+  }
 }
 
 /** Renders the screen and waits until loading has settled, the whole first list included. */
