@@ -10,7 +10,7 @@ const LOAD_TIMEOUT_MS = 90_000;
 const ASSET_FAVICON = new URL("../../assets/images/favicon.ico", import.meta.url);
 const SEARCH = 'input[aria-label="Search dictionary"]';
 
-/** Opens the page and waits for the first list, whole: its first cards come at once, the rest a few per frame after them. */
+/** Opens the page and waits for the first list, whole: its first cards come at once, the rest in steps after their paint. */
 async function openLoaded(page: Page, path = "/"): Promise<void> {
   await page.goto(path);
   await page.locator(".result-total", { hasText: / results$/ }).waitFor({ timeout: LOAD_TIMEOUT_MS });

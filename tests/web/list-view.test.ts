@@ -9,6 +9,8 @@ import {
   cardsToFill,
   measuredView,
   nextStep,
+  restHeight,
+  scrollsByKey,
   sizedStep,
 } from "@/lib/list-view";
 
@@ -65,18 +67,49 @@ describe("the next step of a list", () => {
 
 describe("the size of a list's next step", () => {
   it.each([
-    ["on the budget: the same", 16, STEP_BUDGET_MS, 16],
-    ["twice the budget: half", 16, 2 * STEP_BUDGET_MS, 8],
-    ["a third more than the budget: the cards that fit, rounded down", 16, (4 / 3) * STEP_BUDGET_MS, 12],
-    ["half the budget: twice", 16, STEP_BUDGET_MS / 2, 32],
-    ["a tenth of the budget: no more than twice", 16, STEP_BUDGET_MS / 10, 32],
-    ["no time at all: twice", 16, 0, 32],
+    ["on the budget: the same", 48, STEP_BUDGET_MS, 48],
+    ["twice the budget: half", 48, 2 * STEP_BUDGET_MS, 24],
+    ["a third more than the budget: the cards that fit, rounded down", 48, (4 / 3) * STEP_BUDGET_MS, 36],
+    ["half the budget: twice", 48, STEP_BUDGET_MS / 2, 96],
+    ["a tenth of the budget: no more than twice", 48, STEP_BUDGET_MS / 10, 96],
+    ["no time at all: twice", 48, 0, 96],
     ["quick at the largest step: the largest", MAX_STEP_CARDS, 1, MAX_STEP_CARDS],
-    ["far too slow: the smallest", 16, 1000, MIN_STEP_CARDS],
-    ["a negative time: the same", 16, -3, 16],
-    ["no number: the same", 16, Number.NaN, 16],
-    ["an endless time: the same", 16, Number.POSITIVE_INFINITY, 16],
+    ["far too slow: the smallest", 48, 1000, MIN_STEP_CARDS],
+    ["a negative time: the same", 48, -3, 48],
+    ["no number: the same", 48, Number.NaN, 48],
+    ["an endless time: the same", 48, Number.POSITIVE_INFINITY, 48],
   ])("%s", (_, step, tookMs, expected) => {
     expect(sizedStep(step, tookMs)).toBe(expected);
+  });
+});
+
+describe("the height held for the cards still to come", () => {
+  it.each([
+    ["rest cards one stride apart", 244, 97, 244 * 97],
+    ["no card to come", 0, 97, 0],
+    ["no card measured yet", 244, 0, 0],
+    ["a stride that cannot be right", 244, Number.NaN, 0],
+    ["an endless stride", 244, Number.POSITIVE_INFINITY, 0],
+  ])("%s", (_, rest, stride, expected) => {
+    expect(restHeight(rest, stride)).toBe(expected);
+  });
+});
+
+describe("keys that scroll", () => {
+  it.each([
+    ["End", false, true],
+    ["Home", false, true],
+    ["PageDown", false, true],
+    ["PageUp", false, true],
+    ["ArrowDown", false, true],
+    ["ArrowUp", false, true],
+    [" ", false, true],
+    ["End", true, false],
+    [" ", true, false],
+    ["a", false, false],
+    ["Tab", false, false],
+    [undefined, false, false],
+  ])("%j, in a field: %s, scrolls: %s", (key, inField, expected) => {
+    expect(scrollsByKey(key, inField)).toBe(expected);
   });
 });

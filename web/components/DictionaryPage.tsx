@@ -1,7 +1,6 @@
 "use client";
 
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
-import { useFirstCards } from "./useFirstCards";
 import { Icon } from "./Icon";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
@@ -9,7 +8,6 @@ import { ResultsPane } from "./ResultsPane";
 import { DefinitionPane } from "./DefinitionPane";
 import { ReadingSettings } from "./ReadingSettings";
 import { AboutBox } from "./AboutBox";
-import { useLoadMore } from "./useLoadMore";
 import { useWarmSearch } from "./useWarmSearch";
 import { COPIED_FLAG_MS, entryCopyText } from "@/lib/copy-text";
 import { foldText } from "@/lib/fold";
@@ -66,8 +64,6 @@ export default function DictionaryPage() {
   const [visibleCount, setVisibleCount] = useState(RESULT_PAGE_SIZE);
 
   const searchInputRef = useRef<HTMLInputElement>(null);
-  const listRef = useRef<HTMLDivElement>(null);
-  const sentinelRef = useRef<HTMLParagraphElement>(null);
   // The latest recent list, kept beside the state so that the card click
   // handler can stay the same function across renders (the cards are memoised).
   const recentIdsRef = useRef<readonly string[]>([]);
@@ -86,9 +82,9 @@ export default function DictionaryPage() {
   // so a new list and its selection are painted together.
   const selectionNeeded = selectionToSync(visibleResults, selectedEntry);
   if (selectionNeeded !== undefined) setSelectedEntry(selectionNeeded);
-  // The end of loading makes a new list too: its first cards are painted first.
-  const listState = loading ? "loading" : "loaded";
-  const shownResults = useFirstCards(visibleResults, listRef, listState, deferredQuery, dictionaryFilter, searchLanguage, viewMode);
+  // What makes a new list, whose first cards are painted first: the end of
+  // loading too.
+  const listKey = [loading ? "loading" : "loaded", deferredQuery, dictionaryFilter, searchLanguage, viewMode].join("\u0000");
   useWarmSearch(entries, loading);
   const savedSet = useMemo(() => new Set(savedIds), [savedIds]);
   const filterLabel = dictionaryLabel(dictionaryFilter);
@@ -156,13 +152,10 @@ export default function DictionaryPage() {
     });
   }, [loading, entries]);
 
-  // 5. The load-more observer (and the list's scroll handler).
+  // 5. A page more, asked for by the list's load-more observer and scroll handler.
   const loadMore = useCallback(() => {
     setVisibleCount((count) => (count < resultCount ? growVisibleCount(count, resultCount) : count));
   }, [resultCount]);
-  const onListScroll = useLoadMore(
-    listRef, sentinelRef, resultCount, visibleCount, loadMore, shownResults.length === visibleResults.length,
-  );
 
   const resetPaging = () => setVisibleCount(RESULT_PAGE_SIZE);
 
@@ -266,14 +259,12 @@ export default function DictionaryPage() {
             viewMode={viewMode}
             filterLabel={filterLabel}
             resultCount={resultCount}
-            visibleResults={shownResults}
-            visibleCount={visibleResults.length}
+            visibleResults={visibleResults}
+            listKey={listKey}
             selectedId={selectedEntry?.id}
             savedIds={savedSet}
-            listRef={listRef}
-            sentinelRef={sentinelRef}
-            onListScroll={onListScroll}
             onSelect={selectResult}
+            onLoadMore={loadMore}
           />
           <DefinitionPane
             selectedEntry={selectedEntry}

@@ -1,6 +1,9 @@
-import { memo, type RefObject, type UIEvent } from "react";
+import { memo, useRef } from "react";
 import { Icon } from "./Icon";
 import { ResultCard } from "./ResultCard";
+import { useFirstCards } from "./useFirstCards";
+import { useFocusHandover } from "./useFocusHandover";
+import { useLoadMore } from "./useLoadMore";
 import { emptyState, loadMoreText, resultHeading, resultTotalText } from "@/lib/screen-text";
 import type { ViewMode } from "@/lib/search";
 import type { DictionaryEntry } from "@/lib/sources";
@@ -12,16 +15,15 @@ export interface ResultsPaneProps {
   viewMode: ViewMode;
   filterLabel: string;
   resultCount: number;
-  /** The visible results as far as they are rendered yet (the first cards come first). */
+  /** The visible results: the first `visibleCount` of them. */
   visibleResults: readonly DictionaryEntry[];
-  /** How many results are visible in all. */
-  visibleCount: number;
+  /** Names the list: a new key is a new list, whose first cards come first. */
+  listKey: string;
   selectedId: string | undefined;
   savedIds: ReadonlySet<string>;
-  listRef: RefObject<HTMLDivElement | null>;
-  sentinelRef: RefObject<HTMLParagraphElement | null>;
-  onListScroll: (event: UIEvent<HTMLDivElement>) => void;
   onSelect: (entry: DictionaryEntry) => void;
+  /** Adds a page of results to the latest visible count. */
+  onLoadMore: () => void;
 }
 
 function Skeletons() {
@@ -47,17 +49,25 @@ function EmptyList({ viewMode }: { viewMode: ViewMode }) {
 
 /**
  * The heading with the total, then the list: skeletons while loading, cards,
- * or the empty state. The line that asks for more follows only the whole
- * visible list, never its first cards alone. Memoised: the render that shows
- * a keystroke in the search box leaves the list as it is.
+ * or the empty state. A new list's first cards come first and its rest after
+ * their paint; that state is held here, so that the rest renders this pane
+ * alone and not the screen. The line that asks for more follows only the
+ * whole visible list, never its first cards alone. Memoised: the render that
+ * shows a keystroke in the search box leaves the list as it is.
  */
 export const ResultsPane = memo(function ResultsPane(props: ResultsPaneProps) {
   const { loading, visibleResults, resultCount } = props;
+  const listRef = useRef<HTMLDivElement>(null);
+  const sentinelRef = useRef<HTMLParagraphElement>(null);
+  const shown = useFirstCards(visibleResults, listRef, props.listKey);
+  const visibleCount = visibleResults.length;
+  const onListScroll = useLoadMore(listRef, sentinelRef, resultCount, visibleCount, props.onLoadMore, shown.whole);
+  const onListFocus = useFocusHandover(listRef, shown.cards);
   const heading = resultHeading(props.viewMode, props.filterLabel);
   let body;
   if (loading) body = <Skeletons />;
-  else if (visibleResults.length > 0)
-    body = visibleResults.map((entry) => (
+  else if (shown.cards.length > 0)
+    body = shown.cards.map((entry) => (
       <ResultCard
         key={entry.id}
         entry={entry}
@@ -77,11 +87,12 @@ export const ResultsPane = memo(function ResultsPane(props: ResultsPaneProps) {
         </div>
         <span className="result-total">{resultTotalText(loading, resultCount)}</span>
       </div>
-      <div className="result-list" ref={props.listRef} onScroll={props.onListScroll}>
+      <div className="result-list" ref={listRef} onScroll={onListScroll} onFocus={onListFocus}>
         {body}
-        {!loading && resultCount > props.visibleCount && visibleResults.length === props.visibleCount && (
-          <p className="result-limit" ref={props.sentinelRef}>
-            {loadMoreText(props.visibleCount, resultCount)}
+        {shown.restHeight > 0 && <div aria-hidden="true" style={{ height: shown.restHeight }} />}
+        {!loading && resultCount > visibleCount && shown.whole && (
+          <p className="result-limit" ref={sentinelRef}>
+            {loadMoreText(visibleCount, resultCount)}
           </p>
         )}
       </div>

@@ -1,4 +1,5 @@
 import { startTransition, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { flushSync } from "react-dom";
 import { afterNextPaint } from "@/lib/after-paint";
 import {
   STEP_CARDS,
@@ -6,6 +7,8 @@ import {
   cardsToFill,
   measuredView,
   nextStep,
+  restHeight,
+  scrollsByKey,
   sizedStep,
   type Edges,
   type ListView,
@@ -13,9 +16,9 @@ import {
 import type { DictionaryEntry } from "@/lib/sources";
 
 /**
- * The longest each step of a new list waits for the paint of the one before.
+ * The longest the rest of a new list waits for the paint of its first cards.
  * A window that is hidden, covered or not yet mapped gives no frames at all,
- * and the whole list must still arrive there: it then comes all at once.
+ * and the whole list must still arrive there.
  */
 export const REST_OF_LIST_MS = 200;
 
@@ -37,6 +40,21 @@ function measure(list: HTMLElement, seen: ListView): ListView {
   return measuredView(list.getBoundingClientRect(), list.scrollTop, window.innerHeight, cards, seen);
 }
 
+/** The step from one result card's top to the next's, or 0 while the list has fewer than two. */
+function cardStride(list: HTMLElement): number {
+  const first = list.firstElementChild;
+  const second = first?.nextElementSibling ?? null;
+  if (!first?.classList.contains("result-card") || !second?.classList.contains("result-card")) return 0;
+  return second.getBoundingClientRect().top - first.getBoundingClientRect().top;
+}
+
+function inField(target: EventTarget | null): boolean {
+  return (
+    target instanceof HTMLElement &&
+    (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName))
+  );
+}
+
 /** How far the list of one search has come: the number of its cards rendered, or all of them. */
 interface Progress {
   readonly key: string;
@@ -49,32 +67,50 @@ interface Asked extends Progress {
   readonly renderedAt?: number;
 }
 
+/** What the list renders now. */
+export interface ShownCards {
+  /** The visible results as far as they are rendered yet. */
+  readonly cards: readonly DictionaryEntry[];
+  /** Whether that is all of them. */
+  readonly whole: boolean;
+  /** The height, in CSS pixels, that the cards not rendered yet will take below them. */
+  readonly restHeight: number;
+}
+
 /**
  * The visible results as far as they are rendered yet. A new list (a new
- * query, dictionary, language or view, or the end of loading) renders at once
- * only the cards that fill the visible part of the list; after that frame is
- * painted, the rest follows a few cards per painted frame, at a low priority,
- * so the window shows the new list as soon as it can and no frame, and no
- * keystroke typed meanwhile, waits for all the cards below the fold at once.
- * Any other change (a page more, a saved or recent word) renders the whole
- * visible list at once, so no card ever leaves.
+ * query, dictionary, language or view, or the end of loading: a new `key`)
+ * renders at once only the cards that fill the visible part of the list,
+ * with the height of the others held below them, so that its first frame
+ * comes as soon as it can with a scroll bar of the whole list. Once that frame
+ * is painted, the rest follows in steps at a low priority, one right after
+ * the other, each sized from the time the one before took, from the render of
+ * its cards to their layout, so that a keystroke typed meanwhile waits for
+ * less than a frame. Any other change (a page more, a saved or recent word)
+ * renders the whole visible list at once, so no card ever leaves.
+ *
+ * Whatever would move through the list before its rest has come (a scroll
+ * key outside the fields, the wheel, a touch, a press on the list's scroll
+ * bar, or a scroll of any other kind) first renders the rest at once, so that
+ * it acts on the whole list exactly as it would once the list were whole.
  *
  * The visible part is measured from the list itself after each paint and on
  * every scroll and resize, when its layout is clean anyway; until it has been
- * measured, a fixed number of cards comes first. Each step is sized from the
- * time the one before took, from the render of its cards to their layout.
+ * measured, a fixed number of cards comes first.
  */
 export function useFirstCards(
   visibleResults: readonly DictionaryEntry[],
   listRef: RefObject<HTMLElement | null>,
-  ...search: readonly string[]
-): readonly DictionaryEntry[] {
-  const key = search.join("\u0000");
+  key: string,
+): ShownCards {
   // How far the latest list has come; a new list differs from it by its key.
   const [progress, setProgress] = useState<Progress>({ key, cards: WHOLE });
+  const [stride, setStride] = useState(0);
   const view = useRef<ListView>(UNMEASURED);
   const stepSize = useRef(STEP_CARDS);
   const asked = useRef<Asked | undefined>(undefined);
+  // The list whose first cards have been painted: its steps need not wait for frames.
+  const painted = useRef<string | undefined>(undefined);
   const first = cardsToFill(view.current);
   const cards = progress.key === key ? Math.max(progress.cards, first) : first;
   const all = cards >= visibleResults.length;
@@ -106,32 +142,46 @@ export function useFirstCards(
     };
   }, [listRef]);
 
-  // A step's time ends with its layout, done here rather than just before
-  // the paint so that it is timed with the step; it costs the same either way.
+  // Read here, before the paint, since the browser lays the new cards out for
+  // that paint anyway: a step's time ends with its layout, and the height
+  // held for the rest comes from the cards just rendered (only the first list
+  // of a run, or cards of another size, render once more for it).
   useLayoutEffect(() => {
+    const list = listRef.current;
+    if (list === null) return;
     const step = asked.current;
-    if (step?.renderedAt === undefined || step.key !== key || step.cards !== cards) return;
-    asked.current = undefined;
-    listRef.current?.getBoundingClientRect();
-    stepSize.current = sizedStep(step.size, performance.now() - step.renderedAt);
-  }, [cards, key, listRef]);
+    if (step?.renderedAt !== undefined && step.key === key && step.cards === cards) {
+      asked.current = undefined;
+      list.getBoundingClientRect();
+      stepSize.current = sizedStep(step.size, performance.now() - step.renderedAt);
+    }
+    if (all) return;
+    const measured = cardStride(list);
+    if (measured > 0 && measured !== stride) setStride(measured);
+  }, [all, cards, key, listRef, stride]);
 
-  // Each step, once committed, waits for its own paint before the next.
+  // The first step waits for the paint of the first cards (or the fallback's
+  // time); each later one is asked for as soon as the one before is committed.
   const total = visibleResults.length;
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (all) return;
     // A step of `size` cards, or, with none, the whole rest at once.
     const step = (size?: number) => {
-      clearTimeout(timer);
-      stopWaiting();
-      const list = listRef.current;
-      if (list !== null) view.current = measure(list, view.current);
       const next = size === undefined ? WHOLE : nextStep(cards, total, size);
       asked.current = size === undefined ? undefined : { key, cards: next, size };
       startTransition(() => setProgress({ key, cards: next }));
     };
-    const timer = setTimeout(() => step(), REST_OF_LIST_MS);
+    if (painted.current === key) {
+      step(stepSize.current);
+      return;
+    }
+    const timer = setTimeout(() => {
+      stopWaiting();
+      step();
+    }, REST_OF_LIST_MS);
     const stopWaiting = afterNextPaint(() => {
+      clearTimeout(timer);
+      painted.current = key;
       step(stepSize.current);
       return () => {};
     });
@@ -139,7 +189,35 @@ export function useFirstCards(
       clearTimeout(timer);
       stopWaiting();
     };
-  }, [all, cards, key, listRef, total]);
+  }, [all, cards, key, total]);
+
+  // Input that would move through the list takes it whole first: these
+  // listeners run before the input's own action (a key's scroll, a wheel
+  // notch, a drag of the scroll bar's thumb), which then meets every card.
+  useEffect(() => {
+    const list = listRef.current;
+    if (all) return;
+    const now = () => flushSync(() => setProgress({ key, cards: WHOLE }));
+    const onKey = (event: KeyboardEvent) => {
+      if (scrollsByKey(event.key, inField(event.target))) now();
+    };
+    const passive = { capture: true, passive: true };
+    window.addEventListener("keydown", onKey, true);
+    window.addEventListener("wheel", now, passive);
+    window.addEventListener("touchstart", now, passive);
+    window.addEventListener("scroll", now, passive);
+    list?.addEventListener("mousedown", now, true);
+    return () => {
+      window.removeEventListener("keydown", onKey, true);
+      window.removeEventListener("wheel", now, passive);
+      window.removeEventListener("touchstart", now, passive);
+      window.removeEventListener("scroll", now, passive);
+      list?.removeEventListener("mousedown", now, true);
+    };
+  }, [all, key, listRef]);
+
   // The same array for as long as the same cards are shown, so that a render for anything else leaves the list alone.
-  return useMemo(() => (all ? visibleResults : visibleResults.slice(0, cards)), [all, visibleResults, cards]);
+  const shown = useMemo(() => (all ? visibleResults : visibleResults.slice(0, cards)), [all, visibleResults, cards]);
+  const rest = all ? 0 : restHeight(visibleResults.length - cards, stride);
+  return useMemo(() => ({ cards: shown, whole: all, restHeight: rest }), [shown, all, rest]);
 }

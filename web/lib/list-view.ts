@@ -2,7 +2,7 @@
  * How many cards a new list renders before its first paint: as many as reach
  * the bottom of the visible part of the list, and one more for a card cut by
  * that edge, so that the first frame of a list shows it whole while the rest
- * of its cards follow in steps, one per frame after it.
+ * of its cards follow in steps after that frame.
  */
 
 /** Cards rendered at first while nothing has been measured yet: more than a tall window shows. */
@@ -55,21 +55,23 @@ export function measuredView(
 }
 
 /**
- * Cards a new list adds in its first step once its first cards are shown;
+ * Cards a new list adds in its first step once its first cards are painted;
  * later steps are sized from the time the step before took.
  */
-export const STEP_CARDS = 16;
+export const STEP_CARDS = 48;
 
 /** The fewest and the most cards of one step. */
-export const MIN_STEP_CARDS = 8;
-export const MAX_STEP_CARDS = 64;
+export const MIN_STEP_CARDS = 16;
+export const MAX_STEP_CARDS = 128;
 
 /**
- * The time one step may take, from the render of its cards to their layout, in
- * ms: well within a frame of 16.7 ms, so that the step's paint, and a key
- * typed meanwhile, still fit in the same frame.
+ * The time one step may take, from the render of its cards to their layout,
+ * in ms. Steps follow one another at once, not a frame apart, and each costs
+ * about a frame's time on top of its own (the frame between them), so fewer
+ * and larger steps bring the whole list sooner; a key typed meanwhile waits
+ * for the step in hand, so no step takes much longer than a frame or two.
  */
-export const STEP_BUDGET_MS = 8;
+export const STEP_BUDGET_MS = 24;
 
 /**
  * How many cards a list shows after its next step: `step` more than it shows
@@ -89,4 +91,29 @@ export function sizedStep(step: number, tookMs: number): number {
   if (!(tookMs >= 0) || !Number.isFinite(tookMs)) return step;
   const fitting = tookMs === 0 ? 2 * step : Math.floor((step * STEP_BUDGET_MS) / tookMs);
   return Math.min(MAX_STEP_CARDS, 2 * step, Math.max(MIN_STEP_CARDS, fitting));
+}
+
+/**
+ * The height that the cards of a list not rendered yet will take: `rest`
+ * cards, one every `stride` pixels. Held below the rendered cards, it gives
+ * the list its whole height from its first frame, so that the scroll bar and
+ * a jump to the end mean what they will mean once every card is there. Cards
+ * are one line of each text and of one height, so the estimate is exact; until
+ * a card has been measured it is nothing.
+ */
+export function restHeight(rest: number, stride: number): number {
+  if (!(rest > 0) || !(stride > 0) || !Number.isFinite(rest * stride)) return 0;
+  return rest * stride;
+}
+
+/** The keys that scroll the box holding the focus (or the page), unless the focus is in a field. */
+const SCROLL_KEYS: ReadonlySet<string> = new Set(["End", "Home", "PageDown", "PageUp", "ArrowDown", "ArrowUp", " "]);
+
+/**
+ * Whether a key pressed outside any text field or select scrolls. Such a key
+ * moves through a list as far as the list reaches when it acts, so a list
+ * still arriving must be whole before it does.
+ */
+export function scrollsByKey(key: unknown, inField: boolean): boolean {
+  return !inField && typeof key === "string" && SCROLL_KEYS.has(key);
 }

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { act, cleanup, renderHook } from "@testing-library/react";
+import { useLayoutEffect } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { REST_OF_LIST_MS, useFirstCards } from "@/components/useFirstCards";
+import { REST_OF_LIST_MS, useFirstCards, type ShownCards } from "@/components/useFirstCards";
 import { MIN_STEP_CARDS, STEP_BUDGET_MS, STEP_CARDS, UNMEASURED_CARDS } from "@/lib/list-view";
 import type { DictionaryEntry } from "@/lib/sources";
 
@@ -12,6 +13,9 @@ const rect = (top: number, height: number) => ({ top, bottom: top + height }) as
 
 /** The page's clock, moved only by the list's layouts below. */
 let clock = 0;
+
+/** The step from one card's top to the next in the list below. */
+const STRIDE = 84;
 
 /**
  * A list box 400 px tall at the viewport's top 100, scrolled by `scrollTop`,
@@ -28,16 +32,28 @@ function listElement(scrollTop = 0, layoutMs = STEP_BUDGET_MS): HTMLElement {
   for (let i = 0; i < 3; i++) {
     const card = document.createElement("button");
     card.className = "result-card";
-    card.getBoundingClientRect = () => rect(100 + i * 84 - scrollTop, 80);
+    card.getBoundingClientRect = () => rect(100 + i * STRIDE - scrollTop, 80);
     list.append(card);
   }
   document.body.append(list);
   return list;
 }
 
+/** Renders the hook; `lengths` gets the number of cards of every commit. */
 function renderList(list: readonly DictionaryEntry[], query: string, element: HTMLElement | null = null) {
   const listRef = { current: element };
-  return renderHook(({ list, query }) => useFirstCards(list, listRef, query), { initialProps: { list, query } });
+  const lengths: number[] = [];
+  const view = renderHook(
+    ({ list, query }) => {
+      const shown = useFirstCards(list, listRef, query);
+      useLayoutEffect(() => {
+        lengths.push(shown.cards.length);
+      });
+      return shown;
+    },
+    { initialProps: { list, query } },
+  );
+  return { ...view, lengths };
 }
 
 /** Frames the test runs itself, and a clock that only the list's layouts move (set after fake timers, which have a clock of their own). */
@@ -62,64 +78,61 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-/** The number of cards shown after each painted frame, until the list is whole. */
-async function lengthsPerFrame(result: { current: readonly DictionaryEntry[] }, paint: () => Promise<void>, total: number) {
-  const lengths: number[] = [];
-  for (let frame = 0; result.current.length < total && frame <= total; frame++) {
-    await paint();
-    lengths.push(result.current.length);
-  }
-  return lengths;
-}
-
-/** Step by step from `first` cards to `total`. */
-const steps = (first: number, total: number) => {
-  const lengths: number[] = [];
-  for (let shown = first; shown < total; ) lengths.push((shown = Math.min(total, shown + STEP_CARDS)));
-  return lengths;
-};
+/** The cards added by each commit after the first of `lengths`. */
+const added = (lengths: readonly number[]) => lengths.slice(1).map((length, i) => length - lengths[i]);
 
 describe("the first cards of a new list", () => {
   it.each([
     // A step that takes the budget keeps its size; a quicker one grows, at most twofold; a slower one shrinks.
-    ["on the budget", STEP_BUDGET_MS, [16, 16, 16, 16]],
-    ["twice as quick", STEP_BUDGET_MS / 2, [16, 32, 64, 64]],
-    ["in no time", 0, [16, 32, 64, 64]],
-    ["twice as slow", 2 * STEP_BUDGET_MS, [16, 8]],
-    ["far too slow", 100 * STEP_BUDGET_MS, [16, MIN_STEP_CARDS, MIN_STEP_CARDS]],
-  ])("render first, then the rest a step per painted frame, sized from a step %s, every card in place", async (_, layoutMs, sizes) => {
+    ["on the budget", STEP_BUDGET_MS, [48, 48, 48, 48]],
+    ["twice as quick", STEP_BUDGET_MS / 2, [48, 96, 100]],
+    ["in no time", 0, [48, 96, 100]],
+    ["twice as slow", 2 * STEP_BUDGET_MS, [48, 24, MIN_STEP_CARDS]],
+    ["far too slow", 100 * STEP_BUDGET_MS, [48, MIN_STEP_CARDS, MIN_STEP_CARDS]],
+  ])("come first, then, after their paint, the rest in steps one after the other, sized from a step %s", async (_, layoutMs, sizes) => {
     vi.useFakeTimers();
     const paint = stubFrames();
     const list = entries(250, "x");
-    const { result, rerender } = renderList(entries(250), "", listElement(0, layoutMs));
+    const { result, rerender, lengths } = renderList(entries(250), "", listElement(0, layoutMs));
     await paint();
+    lengths.length = 0;
     rerender({ list, query: "x" });
-    expect(result.current).toHaveLength(6);
-    expect(result.current[0]?.id).toBe("x0");
-    const lengths = [6];
-    while (result.current.length < 250 && lengths.length <= 250) {
-      await paint();
-      lengths.push(result.current.length);
-      expect(result.current).toEqual(list.slice(0, result.current.length));
-    }
-    const steps = lengths.slice(1).map((length, i) => length - lengths[i]);
+    expect(result.current.cards).toHaveLength(6);
+    expect(result.current.cards[0]?.id).toBe("x0");
+    // One frame, and no more: each step is asked for as soon as the one before is in.
+    await paint();
+    expect(result.current.cards).toBe(list);
+    expect(result.current.whole).toBe(true);
+    const steps = added(lengths.filter((length, i) => length !== lengths[i - 1]));
     expect(steps.slice(0, sizes.length)).toEqual(sizes);
-    expect(result.current).toBe(list);
+    expect(steps.reduce((a, b) => a + b, 6)).toBe(250);
   });
 
-  it("starts over from the first cards when a newer list comes during the steps", async () => {
+  it("holds the height of the cards still to come below the first ones", async () => {
+    vi.useFakeTimers();
+    const paint = stubFrames();
+    const { result, rerender } = renderList(entries(250), "", listElement());
+    await paint();
+    expect(result.current.restHeight).toBe(0);
+    rerender({ list: entries(250, "x"), query: "x" });
+    expect(result.current.cards).toHaveLength(6);
+    expect(result.current.restHeight).toBe((250 - 6) * STRIDE);
+    await paint();
+    expect(result.current.restHeight).toBe(0);
+  });
+
+  it("starts over from the first cards when a newer list comes before the rest", async () => {
     vi.useFakeTimers();
     const paint = stubFrames();
     const { result, rerender } = renderList(entries(250), "");
     rerender({ list: entries(250, "x"), query: "x" });
-    await paint();
-    await paint();
-    expect(result.current.length).toBeGreaterThan(UNMEASURED_CARDS + STEP_CARDS);
+    expect(result.current.cards).toHaveLength(UNMEASURED_CARDS);
     rerender({ list: entries(250, "y"), query: "y" });
-    expect(result.current).toHaveLength(UNMEASURED_CARDS);
-    expect(result.current[0]?.id).toBe("y0");
-    await lengthsPerFrame(result, paint, 250);
-    expect(result.current).toHaveLength(250);
+    expect(result.current.cards).toHaveLength(UNMEASURED_CARDS);
+    expect(result.current.cards[0]?.id).toBe("y0");
+    await paint();
+    expect(result.current.cards).toHaveLength(250);
+    expect(result.current.cards[249]?.id).toBe("y249");
   });
 
   it.each([
@@ -133,24 +146,20 @@ describe("the first cards of a new list", () => {
     const { result, rerender } = renderList(entries(250), "", listElement(scrollTop));
     await paint();
     rerender({ list: entries(250, "x"), query: "x" });
-    expect(result.current).toHaveLength(expected);
-    expect(await lengthsPerFrame(result, paint, 250)).toEqual(steps(expected, 250));
+    expect(result.current.cards).toHaveLength(expected);
+    await paint();
+    expect(result.current.cards).toHaveLength(250);
   });
 
-  it.each([
-    ["in a window that gives no frames", 0, UNMEASURED_CARDS],
-    ["when the frames stop during the steps", 1, UNMEASURED_CARDS + STEP_CARDS],
-  ])("arrive in full %s", async (_, frames, shown) => {
+  it("arrive in full in a window that gives no frames", async () => {
     vi.useFakeTimers();
-    const paint = stubFrames();
+    stubFrames();
     const { result, rerender } = renderList(entries(250), "");
     rerender({ list: entries(250, "x"), query: "x" });
-    for (let frame = 0; frame < frames; frame++) await paint();
-    expect(result.current).toHaveLength(shown);
     await act(async () => vi.advanceTimersByTime(REST_OF_LIST_MS - 1));
-    expect(result.current).toHaveLength(shown);
+    expect(result.current.cards).toHaveLength(UNMEASURED_CARDS);
     await act(async () => vi.advanceTimersByTime(1));
-    expect(result.current).toHaveLength(250);
+    expect(result.current.cards).toHaveLength(250);
   });
 
   it.each([
@@ -159,7 +168,8 @@ describe("the first cards of a new list", () => {
   ])("renders %s whole at once", (_, list, query, length) => {
     const { result, rerender } = renderList(entries(250), "");
     rerender({ list, query });
-    expect(result.current).toHaveLength(length);
+    expect(result.current.cards).toHaveLength(length);
+    expect(result.current.whole).toBe(true);
   });
 
   it("keeps a short list whole when it grows by a card", async () => {
@@ -168,8 +178,54 @@ describe("the first cards of a new list", () => {
     const { result, rerender } = renderList(entries(250), "", listElement());
     await paint();
     rerender({ list: entries(6, "x"), query: "x" });
-    expect(result.current).toHaveLength(6);
+    expect(result.current.cards).toHaveLength(6);
     rerender({ list: entries(7, "x"), query: "x" });
-    expect(result.current).toHaveLength(7);
+    expect(result.current.cards).toHaveLength(7);
+  });
+});
+
+describe("input while a new list has only its first cards", () => {
+  const field = () => document.body.appendChild(document.createElement("input"));
+  const select = () => document.body.appendChild(document.createElement("select"));
+  const page = () => document.body;
+  /** A key pressed with the focus on what `at` gives (the list itself: on a card). */
+  const key = (at: (list: HTMLElement) => EventTarget, name: string) => (list: HTMLElement) =>
+    at(list).dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true }));
+  const card = (list: HTMLElement) => list.firstElementChild as Element;
+  const on = (type: string, make: (type: string) => Event) => (list: HTMLElement) => list.dispatchEvent(make(type));
+
+  it.each<[string, boolean, (list: HTMLElement) => void]>([
+    ["End on the page", true, key(page, "End")],
+    ["PageDown on a card", true, key(card, "PageDown")],
+    ["Space on the page", true, key(page, " ")],
+    ["Home on the page", true, key(page, "Home")],
+    ["ArrowDown in a select", false, key(select, "ArrowDown")],
+    ["End in the search box", false, key(field, "End")],
+    ["a letter on the page", false, key(page, "a")],
+    ["a wheel notch", true, on("wheel", (t) => new WheelEvent(t, { bubbles: true, deltaY: 53 }))],
+    ["a press on the list (its scroll bar)", true, on("mousedown", (t) => new MouseEvent(t, { bubbles: true }))],
+    ["a touch", true, on("touchstart", (t) => new Event(t, { bubbles: true }))],
+    ["a scroll of the list", true, on("scroll", (t) => new Event(t))],
+  ])("%s: whole before it acts: %s", async (_, whole, send) => {
+    vi.useFakeTimers();
+    const paint = stubFrames();
+    const element = listElement();
+    const { result, rerender } = renderList(entries(250), "", element);
+    await paint();
+    rerender({ list: entries(250, "x"), query: "x" });
+    expect(result.current.cards).toHaveLength(6);
+    // Read inside the listener's own turn: the cards are there before the input's action.
+    let seen = 0;
+    const after = () => {
+      seen = result.current.cards.length;
+    };
+    window.addEventListener("keydown", after);
+    element.addEventListener("wheel", after);
+    element.addEventListener("mousedown", after);
+    element.addEventListener("touchstart", after);
+    element.addEventListener("scroll", after);
+    send(element);
+    expect(seen).toBe(whole ? 250 : 6);
+    expect(result.current.restHeight).toBe(whole ? 0 : (250 - 6) * STRIDE);
   });
 });

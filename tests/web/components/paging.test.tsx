@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FakeIntersectionObserver, cards, installBrowserFakes, manyWords, renderLoaded, selectedWord, stubData } from "./support";
+import { FakeIntersectionObserver, cards, installBrowserFakes, manyWords, renderLoaded, selectedWord, settleList, stubData } from "./support";
 
 beforeEach(() => {
   installBrowserFakes();
@@ -103,12 +103,29 @@ describe("load more", () => {
     expect(cards().length).toBeLessThan(250);
     expect(sentinelText()).toBeUndefined();
     expect(FakeIntersectionObserver.live()).toHaveLength(0);
-    setBox(list(), { scrollHeight: 500, clientHeight: 600 });
-    fireEvent.scroll(list());
-    await waitFor(() => expect(cards()).toHaveLength(250), { timeout: 5000 });
+    await settleList();
+    expect(cards()).toHaveLength(250);
     expect(selectedWord()).toBe("word000000");
     expect(sentinelText()).toBe("Showing 250 of 600 matches. Scroll for more.");
     expect(liveObserver().targets[0]).toBe(document.querySelector(".result-limit"));
+  });
+
+  it.each([
+    // The card that held the focus leaves with the old list: the focus passes to the new list's selected card.
+    ["a card that leaves", () => cards()[3], "word0005", () => document.querySelector(".result-card.selected")],
+    // A card that stays keeps it.
+    ["a card that stays", () => cards()[0], "word00000", () => cards()[0]],
+    // Focus that is not in the list stays where it is.
+    ["the search box", () => screen.getByLabelText("Search dictionary"), "word0005", () => screen.getByLabelText("Search dictionary")],
+  ])("keeps the focus in the list when a new list comes, from %s", async (_, focused, query, expected) => {
+    stubData(manyWords(600));
+    await renderLoaded();
+    (focused() as HTMLElement).focus();
+    fireEvent.change(screen.getByLabelText("Search dictionary"), { target: { value: query } });
+    await act(async () => {});
+    expect(selectedWord()).toBe(`${query}${"0".repeat(10 - query.length)}`);
+    expect(document.activeElement).toBe(expected());
+    expect(document.activeElement).not.toBe(document.body);
   });
 
   it("keeps the count when saved words change", async () => {

@@ -84,8 +84,8 @@ export function installBrowserFakes() {
 
 /**
  * Waits until a new list has all its cards: the first ones come at once, the
- * rest a step per frame, and all of them when a step waits for its frame
- * longer than the fallback. A wait of that long without a new card is the end.
+ * rest in steps after their paint, and all of them when that paint is longer
+ * in coming than the fallback. A wait of that long without a new card is the end.
  */
 export async function settleList() {
   for (let shown = -1; shown !== cards().length; ) {
