@@ -469,6 +469,95 @@ return [card.left + 16, list.top + 2, card.left + card.width / 2, list.bottom - 
             look(f"after Tab run {i}")
         self.assertIn("result-card", w.script("return document.activeElement.className"))
 
+    def test_a_new_list_takes_keys_the_wheel_and_the_scroll_bar_as_the_whole_list_does(self):
+        w = self.w
+        # Where the list stands after each input, made on the list of "ar" once
+        # it is whole, and again right after "ar" is typed, while the new list
+        # still arrives: the two must agree.
+        at_rest = """
+const list = document.querySelector('.result-list');
+const cards = list.querySelectorAll('.result-card');
+const box = list.getBoundingClientRect();
+const lastCard = cards[Math.min(250, cards.length) - 1];
+const last = lastCard.getBoundingClientRect();
+// The scroll offset at which the bottom of the page's last card meets the list's lower edge.
+const pageEnd = last.bottom - box.top - list.clientTop + list.scrollTop - list.clientHeight;
+return {top: list.scrollTop, pageEnd,
+        lastInView: last.bottom > box.top && last.top < box.bottom,
+        focus: document.activeElement.className};"""
+
+        def keys(*names):
+            display.run("xdotool", "key", "--delay", "5", *names)
+
+        def wheel():
+            x, y = (int(v) for v in w.script(
+                "const r = document.querySelector('.result-list').getBoundingClientRect();"
+                "return [r.left + r.width / 2, r.top + r.height / 2];"))
+            display.run("xdotool", "mousemove", "--window", str(w.window), str(x), str(y),
+                        "click", "--repeat", "60", "--delay", "5", "5")
+
+        def drag_thumb_to_the_bottom():
+            # The overlay scroll bar's thumb lies at the list's right edge, at its top.
+            right, top, bottom = (int(v) for v in w.script(
+                "const r = document.querySelector('.result-list').getBoundingClientRect();"
+                "return [r.right - 4, r.top + 10, r.bottom];"))
+            move = ["mousemove", "--window", str(w.window), str(right)]
+            display.run("xdotool", *move, str(top), "mousedown", "1")
+            for step in range(1, 11):
+                display.run("xdotool", *move, str(top + (bottom - top) * step // 10))
+                time.sleep(0.02)
+            display.run("xdotool", *move, str(bottom + 40), "mouseup", "1")
+
+        def home_after_end():
+            keys("Tab", "Tab", "Tab", "End")
+            time.sleep(0.5)
+            keys("Home")
+
+        def after_typing(query, act, whole_first):
+            w.search("")
+            w.wait("return document.querySelectorAll('.result-card').length >= 250")
+            w.script("document.querySelector('.result-list').scrollTop = 0;"
+                     "document.querySelector('.search-box input').focus();")
+            display.run("xdotool", "windowfocus", "--sync", str(w.window), check=False)
+            display.run("xdotool", "type", "--delay", "15", query)
+            if whole_first:
+                w.wait(f"return document.querySelector('.search-box input').value === '{query}'")
+                w.settle(1.0)
+                w.settle(1.0)
+            act()
+            time.sleep(2.5)
+            return w.script(at_rest)
+
+        # End and the thumb reach the end of the page of cards, which then
+        # brings in the next page while the scroll may still run: how far that
+        # scroll then goes depends on when the page lands, whole list or not.
+        # Home is tried on a list of one page (247 results), which End leaves
+        # as it is, so that nothing but the list's own arrival can meet it.
+        cases = [
+            ("Tab to the selected card, End", "ar", lambda: keys("Tab", "Tab", "Tab", "End"), "page end"),
+            ("60 wheel notches over the list", "ar", wheel, "same"),
+            ("the scroll bar's thumb dragged to the bottom", "ar", drag_thumb_to_the_bottom, "page end"),
+            ("Home half a second after End", "car", home_after_end, "top"),
+        ]
+        for width, height in [(800, 600), (1280, 800)]:
+            w.resize(width, height)
+            for what, query, act, expected in cases:
+                with self.subTest(what, size=(width, height)):
+                    whole = after_typing(query, act, whole_first=True)
+                    arriving = after_typing(query, act, whole_first=False)
+                    found = f"whole list {whole}, new list {arriving}"
+                    if expected == "same":
+                        self.assertLessEqual(abs(arriving["top"] - whole["top"]), 2, found)
+                        self.assertGreater(arriving["top"], 0, found)
+                    elif expected == "page end":
+                        self.assertGreaterEqual(arriving["top"], arriving["pageEnd"] - 2, found)
+                    else:
+                        self.assertEqual(arriving["top"], 0, found)
+                    if what.startswith("Tab"):
+                        self.assertTrue(arriving["lastInView"], found)
+                        self.assertIn("result-card", arriving["focus"], found)
+        w.search("")
+
     def test_screenshots_of_every_theme_at_two_sizes(self):
         w = self.w
         w.click(".dictionary-nav-item", "English – East Pwo Ostrel")

@@ -70,7 +70,8 @@ export default function DictionaryPage() {
 
   // The fold comes first, so a change that folds to the same text (a blank at
   // the end, a change of case) does not even defer a new search.
-  const deferredQuery = useDeferredValue(foldText(searchQuery));
+  const foldedQuery = foldText(searchQuery);
+  const deferredQuery = useDeferredValue(foldedQuery);
   const results = useMemo(
     () => searchResults({ entries, dictionaryFilter, viewMode, savedIds, recentIds, searchLanguage, deferredQuery }),
     [deferredQuery, dictionaryFilter, entries, searchLanguage, recentIds, savedIds, viewMode],
@@ -85,6 +86,10 @@ export default function DictionaryPage() {
   // What makes a new list, whose first cards are painted first: the end of
   // loading too.
   const listKey = [loading ? "loading" : "loaded", deferredQuery, dictionaryFilter, searchLanguage, viewMode].join("\u0000");
+  // A query typed whose list has not been rendered yet: the list in hand
+  // takes no further steps meanwhile, since a step would be rendered before
+  // the deferred list of the query and so hold it back.
+  const newerListComing = foldedQuery !== deferredQuery;
   useWarmSearch(entries, loading);
   const savedSet = useMemo(() => new Set(savedIds), [savedIds]);
   const filterLabel = dictionaryLabel(dictionaryFilter);
@@ -261,6 +266,7 @@ export default function DictionaryPage() {
             resultCount={resultCount}
             visibleResults={visibleResults}
             listKey={listKey}
+            newerListComing={newerListComing}
             selectedId={selectedEntry?.id}
             savedIds={savedSet}
             onSelect={selectResult}

@@ -19,6 +19,8 @@ export interface ResultsPaneProps {
   visibleResults: readonly DictionaryEntry[];
   /** Names the list: a new key is a new list, whose first cards come first. */
   listKey: string;
+  /** Whether a newer list is on its way, for which this one stops arriving. */
+  newerListComing: boolean;
   selectedId: string | undefined;
   savedIds: ReadonlySet<string>;
   onSelect: (entry: DictionaryEntry) => void;
@@ -59,7 +61,7 @@ export const ResultsPane = memo(function ResultsPane(props: ResultsPaneProps) {
   const { loading, visibleResults, resultCount } = props;
   const listRef = useRef<HTMLDivElement>(null);
   const sentinelRef = useRef<HTMLParagraphElement>(null);
-  const shown = useFirstCards(visibleResults, listRef, props.listKey);
+  const shown = useFirstCards(visibleResults, listRef, props.listKey, props.newerListComing);
   const visibleCount = visibleResults.length;
   const onListScroll = useLoadMore(listRef, sentinelRef, resultCount, visibleCount, props.onLoadMore, shown.whole);
   const onListFocus = useFocusHandover(listRef, shown.cards);

@@ -22,6 +22,14 @@ import type { DictionaryEntry } from "@/lib/sources";
  */
 export const REST_OF_LIST_MS = 200;
 
+/**
+ * How long the steps hold off after a key that does not scroll (a Tab, a
+ * letter). The web view hands the page one key at a time, each after the one
+ * before was handled, so every key of a quick run (Tab, Tab, Tab) would wait
+ * for a step of its own.
+ */
+export const KEYS_QUIET_MS = 100;
+
 /** Every card of the visible results. */
 const WHOLE = Number.POSITIVE_INFINITY;
 
@@ -61,6 +69,15 @@ interface Progress {
   readonly cards: number;
 }
 
+/**
+ * The progress of the list of `key` once it shows `cards`: a list never goes
+ * back. A step asked for at a low priority may be handled after the list was
+ * made whole at once; it must not cut the list back to that step.
+ */
+function reaching(key: string, cards: number): (progress: Progress) => Progress {
+  return (progress) => (progress.key === key && progress.cards >= cards ? progress : { key, cards });
+}
+
 /** A step asked for: the cards it brings the list to, how many it adds, and when its render began. */
 interface Asked extends Progress {
   readonly size: number;
@@ -89,6 +106,10 @@ export interface ShownCards {
  * less than a frame. Any other change (a page more, a saved or recent word)
  * renders the whole visible list at once, so no card ever leaves.
  *
+ * While `paused` (a newer list is on its way) no step is asked for: steps
+ * are rendered before the deferred render of a query, and would hold it back.
+ * Nor is one asked for within a moment of a key that does not scroll.
+ *
  * Whatever would move through the list before its rest has come (a scroll
  * key outside the fields, the wheel, a touch, a press on the list's scroll
  * bar, or a scroll of any other kind) first renders the rest at once, so that
@@ -102,6 +123,7 @@ export function useFirstCards(
   visibleResults: readonly DictionaryEntry[],
   listRef: RefObject<HTMLElement | null>,
   key: string,
+  paused = false,
 ): ShownCards {
   // How far the latest list has come; a new list differs from it by its key.
   const [progress, setProgress] = useState<Progress>({ key, cards: WHOLE });
@@ -111,6 +133,8 @@ export function useFirstCards(
   const asked = useRef<Asked | undefined>(undefined);
   // The list whose first cards have been painted: its steps need not wait for frames.
   const painted = useRef<string | undefined>(undefined);
+  // Until when the steps hold off, on the page's clock, for keys typed.
+  const keysQuiet = useRef(0);
   const first = cardsToFill(view.current);
   const cards = progress.key === key ? Math.max(progress.cards, first) : first;
   const all = cards >= visibleResults.length;
@@ -162,18 +186,25 @@ export function useFirstCards(
 
   // The first step waits for the paint of the first cards (or the fallback's
   // time); each later one is asked for as soon as the one before is committed.
+  // Either holds off while keys come.
   const total = visibleResults.length;
   useLayoutEffect(() => {
-    if (all) return;
+    if (all || paused) return;
     // A step of `size` cards, or, with none, the whole rest at once.
     const step = (size?: number) => {
       const next = size === undefined ? WHOLE : nextStep(cards, total, size);
       asked.current = size === undefined ? undefined : { key, cards: next, size };
-      startTransition(() => setProgress({ key, cards: next }));
+      startTransition(() => setProgress(reaching(key, next)));
+    };
+    let held: ReturnType<typeof setTimeout> | undefined;
+    const stepWhenQuiet = () => {
+      const hold = keysQuiet.current - performance.now();
+      if (hold > 0) held = setTimeout(stepWhenQuiet, hold);
+      else step(stepSize.current);
     };
     if (painted.current === key) {
-      step(stepSize.current);
-      return;
+      stepWhenQuiet();
+      return () => clearTimeout(held);
     }
     const timer = setTimeout(() => {
       stopWaiting();
@@ -182,24 +213,35 @@ export function useFirstCards(
     const stopWaiting = afterNextPaint(() => {
       clearTimeout(timer);
       painted.current = key;
-      step(stepSize.current);
-      return () => {};
+      stepWhenQuiet();
+      return () => clearTimeout(held);
     });
     return () => {
       clearTimeout(timer);
       stopWaiting();
     };
-  }, [all, cards, key, total]);
+  }, [all, cards, key, paused, total]);
 
   // Input that would move through the list takes it whole first: these
-  // listeners run before the input's own action (a key's scroll, a wheel
-  // notch, a drag of the scroll bar's thumb), which then meets every card.
+  // listeners run before the input's own action (a wheel notch, a drag of the
+  // scroll bar's thumb, a scroll), which then meets every card. A key's
+  // scroll is animated towards a target that the height held for the rest
+  // already places right, so it starts at once and the rest follows in the
+  // next task, before the scroll's first frame; without that height the key
+  // too waits for the rest.
+  const held = stride > 0;
   useEffect(() => {
     const list = listRef.current;
     if (all) return;
-    const now = () => flushSync(() => setProgress({ key, cards: WHOLE }));
+    let soon: ReturnType<typeof setTimeout> | undefined;
+    const now = () => flushSync(() => setProgress(reaching(key, WHOLE)));
     const onKey = (event: KeyboardEvent) => {
-      if (scrollsByKey(event.key, inField(event.target))) now();
+      if (!scrollsByKey(event.key, inField(event.target))) {
+        keysQuiet.current = performance.now() + KEYS_QUIET_MS;
+        return;
+      }
+      if (!held) now();
+      else soon ??= setTimeout(now, 0);
     };
     const passive = { capture: true, passive: true };
     window.addEventListener("keydown", onKey, true);
@@ -208,13 +250,14 @@ export function useFirstCards(
     window.addEventListener("scroll", now, passive);
     list?.addEventListener("mousedown", now, true);
     return () => {
+      clearTimeout(soon);
       window.removeEventListener("keydown", onKey, true);
       window.removeEventListener("wheel", now, passive);
       window.removeEventListener("touchstart", now, passive);
       window.removeEventListener("scroll", now, passive);
       list?.removeEventListener("mousedown", now, true);
     };
-  }, [all, key, listRef]);
+  }, [all, held, key, listRef]);
 
   // The same array for as long as the same cards are shown, so that a render for anything else leaves the list alone.
   const shown = useMemo(() => (all ? visibleResults : visibleResults.slice(0, cards)), [all, visibleResults, cards]);

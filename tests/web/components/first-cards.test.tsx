@@ -2,7 +2,7 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { useLayoutEffect } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { REST_OF_LIST_MS, useFirstCards, type ShownCards } from "@/components/useFirstCards";
+import { KEYS_QUIET_MS, REST_OF_LIST_MS, useFirstCards } from "@/components/useFirstCards";
 import { MIN_STEP_CARDS, STEP_BUDGET_MS, STEP_CARDS, UNMEASURED_CARDS } from "@/lib/list-view";
 import type { DictionaryEntry } from "@/lib/sources";
 
@@ -44,8 +44,8 @@ function renderList(list: readonly DictionaryEntry[], query: string, element: HT
   const listRef = { current: element };
   const lengths: number[] = [];
   const view = renderHook(
-    ({ list, query }) => {
-      const shown = useFirstCards(list, listRef, query);
+    ({ list, query, paused }: { list: readonly DictionaryEntry[]; query: string; paused?: boolean }) => {
+      const shown = useFirstCards(list, listRef, query, paused);
       useLayoutEffect(() => {
         lengths.push(shown.cards.length);
       });
@@ -135,6 +135,36 @@ describe("the first cards of a new list", () => {
     expect(result.current.cards[249]?.id).toBe("y249");
   });
 
+  it("take no step while a newer list is on its way", async () => {
+    vi.useFakeTimers();
+    const paint = stubFrames();
+    const { result, rerender } = renderList(entries(250), "", listElement());
+    await paint();
+    rerender({ list: entries(250, "x"), query: "x", paused: true });
+    await paint();
+    await act(async () => vi.advanceTimersByTime(10 * REST_OF_LIST_MS));
+    expect(result.current.cards).toHaveLength(6);
+    rerender({ list: entries(250, "x"), query: "x", paused: false });
+    await paint();
+    expect(result.current.cards).toHaveLength(250);
+  });
+
+  it("hold their steps while keys that do not scroll come", async () => {
+    vi.useFakeTimers();
+    const paint = stubFrames();
+    const { result, rerender } = renderList(entries(250), "", listElement(0, 1));
+    await paint();
+    rerender({ list: entries(250, "x"), query: "x" });
+    act(() => {
+      document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Tab", bubbles: true }));
+    });
+    await paint();
+    expect(result.current.cards).toHaveLength(6);
+    clock += KEYS_QUIET_MS;
+    await act(async () => vi.advanceTimersByTime(KEYS_QUIET_MS));
+    expect(result.current.cards).toHaveLength(250);
+  });
+
   it.each([
     // 400 px from the list's top: five steps of 84 px and a cut card, then one spare.
     ["at the top", 0, 6],
@@ -194,19 +224,22 @@ describe("input while a new list has only its first cards", () => {
   const card = (list: HTMLElement) => list.firstElementChild as Element;
   const on = (type: string, make: (type: string) => Event) => (list: HTMLElement) => list.dispatchEvent(make(type));
 
-  it.each<[string, boolean, (list: HTMLElement) => void]>([
-    ["End on the page", true, key(page, "End")],
-    ["PageDown on a card", true, key(card, "PageDown")],
-    ["Space on the page", true, key(page, " ")],
-    ["Home on the page", true, key(page, "Home")],
-    ["ArrowDown in a select", false, key(select, "ArrowDown")],
-    ["End in the search box", false, key(field, "End")],
-    ["a letter on the page", false, key(page, "a")],
-    ["a wheel notch", true, on("wheel", (t) => new WheelEvent(t, { bubbles: true, deltaY: 53 }))],
-    ["a press on the list (its scroll bar)", true, on("mousedown", (t) => new MouseEvent(t, { bubbles: true }))],
-    ["a touch", true, on("touchstart", (t) => new Event(t, { bubbles: true }))],
-    ["a scroll of the list", true, on("scroll", (t) => new Event(t))],
-  ])("%s: whole before it acts: %s", async (_, whole, send) => {
+  // "at once": within the input's own listeners, before its action; "next
+  // task": a key's scroll, animated towards a target that the height held for
+  // the rest already places, has the cards before its first frame.
+  it.each<[string, "at once" | "next task" | "never", (list: HTMLElement) => void]>([
+    ["End on the page", "next task", key(page, "End")],
+    ["PageDown on a card", "next task", key(card, "PageDown")],
+    ["Space on the page", "next task", key(page, " ")],
+    ["Home on the page", "next task", key(page, "Home")],
+    ["ArrowDown in a select", "never", key(select, "ArrowDown")],
+    ["End in the search box", "never", key(field, "End")],
+    ["a letter on the page", "never", key(page, "a")],
+    ["a wheel notch", "at once", on("wheel", (t) => new WheelEvent(t, { bubbles: true, deltaY: 53 }))],
+    ["a press on the list (its scroll bar)", "at once", on("mousedown", (t) => new MouseEvent(t, { bubbles: true }))],
+    ["a touch", "at once", on("touchstart", (t) => new Event(t, { bubbles: true }))],
+    ["a scroll of the list", "at once", on("scroll", (t) => new Event(t))],
+  ])("%s: the whole list %s", async (_, when, send) => {
     vi.useFakeTimers();
     const paint = stubFrames();
     const element = listElement();
@@ -220,12 +253,25 @@ describe("input while a new list has only its first cards", () => {
       seen = result.current.cards.length;
     };
     window.addEventListener("keydown", after);
-    element.addEventListener("wheel", after);
-    element.addEventListener("mousedown", after);
-    element.addEventListener("touchstart", after);
-    element.addEventListener("scroll", after);
+    for (const type of ["wheel", "mousedown", "touchstart", "scroll"]) element.addEventListener(type, after);
     send(element);
-    expect(seen).toBe(whole ? 250 : 6);
-    expect(result.current.restHeight).toBe(whole ? 0 : (250 - 6) * STRIDE);
+    expect(seen).toBe(when === "at once" ? 250 : 6);
+    act(() => vi.advanceTimersByTime(0));
+    expect(result.current.cards).toHaveLength(when === "never" ? 6 : 250);
+    expect(result.current.restHeight).toBe(when === "never" ? (250 - 6) * STRIDE : 0);
+  });
+
+  it("takes a scroll key at once when no card has been measured to hold the rest's height", () => {
+    const { result, rerender } = renderList(entries(250), "");
+    rerender({ list: entries(250, "x"), query: "x" });
+    expect(result.current.cards).toHaveLength(UNMEASURED_CARDS);
+    let seen = 0;
+    const after = () => {
+      seen = result.current.cards.length;
+    };
+    window.addEventListener("keydown", after);
+    document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "End", bubbles: true }));
+    window.removeEventListener("keydown", after);
+    expect(seen).toBe(250);
   });
 });
