@@ -366,6 +366,16 @@ class TheScreen(unittest.TestCase):
         w.settle()
         check(bold["narrow"])
         w.click(".mobile-back")
+        w.resize(1280, 800)
+        w.click(".sidebar-footer button", "About the dictionary")
+        w.wait("return document.querySelector('.about-note')")
+        w.settle()
+        check(bold["about"])
+        w.click(".modal-close")
+        w.search("zzzzqqqq")
+        w.wait("return document.querySelector('.empty-state h3')")
+        w.settle()
+        check(bold["empty"])
 
     def test_the_about_box_can_be_read_whole_at_the_largest_text(self):
         w = self.w
