@@ -253,6 +253,12 @@ Outcome Application::create_window(const WindowSpec& spec) {
     api.webkit_web_view_set_background_color(view, &colour);
   }
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));  // the window owns it now
+  if (spec.host_handles_drops) {
+    // The web view makes itself a drop target when it is built, and a file
+    // or link dropped on it replaces the page. Without a target the drop is
+    // refused before it reaches the page, and the pointer shows that.
+    gtk_drag_dest_unset(GTK_WIDGET(view));
+  }
   if (!spec.zoom_hotkeys) {
     g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom),
                      const_cast<WebKitApi*>(api_));

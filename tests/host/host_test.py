@@ -6,7 +6,9 @@ windows, its exit status, its standard streams, and, through WebDriver, the
 page it shows.
 """
 
+import json
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -529,6 +531,165 @@ Promise.all(['/no/such/file', '/', '/index.html', '/assets/images/icon.png'].map
         self.assertEqual(stored, values)
         folder = os.path.join(self.home, "data", "org.ostrel.dictionary")
         self.assertTrue(os.path.isdir(folder), "no data folder named after the identifier")
+
+
+DRAG_SOURCE = os.path.join(VARIANTS, "ostrel-drag-source")
+# What a drop must leave as it was: the address, and the list (its count and
+# its first headword).
+PAGE_STATE = """
+return [location.href, document.querySelector('.result-total')?.textContent ?? null,
+        document.querySelector('.result-card .result-word')?.textContent ?? null];
+"""
+
+
+class DragSource:
+    """A window of another program at x, y offering one thing to drag, as
+    tests/cpp/host/drag_source.cpp describes; the real pointer drags it."""
+
+    def __init__(self, kind, value, x=1000, y=100):
+        self.x, self.y = x, y
+        self.process = subprocess.Popen([DRAG_SOURCE, kind, value, str(x), str(y)],
+                                        env=display.env(), stdout=subprocess.PIPE)
+        self.unread = b""
+        if self.line(10) != "ready":
+            self.close()
+            raise RuntimeError("the drag source did not come up")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+    def line(self, timeout):
+        """Its next line, or None when none came in time."""
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.unread:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
+                return None
+            more = os.read(self.process.stdout.fileno(), 4096)
+            if not more:
+                return None
+            self.unread += more
+        line, self.unread = self.unread.split(b"\n", 1)
+        return line.decode()
+
+    def drag_to(self, x, y, steps=20):
+        """Presses on the source, moves in steps onto x, y and lets go; what
+        the source said of the drag, up to its end."""
+        start_x, start_y = self.x + 50, self.y + 100
+        moves = []
+        for i in range(1, steps + 1):
+            moves += ["mousemove", str(start_x + (x - start_x) * i // steps),
+                      str(start_y + (y - start_y) * i // steps), "sleep", "0.03"]
+        display.run("xdotool", "mousemove", str(start_x), str(start_y), "sleep", "0.1",
+                    "mousedown", "1", "sleep", "0.1", *moves, "sleep", "0.2", "mouseup", "1")
+        said = []
+        while (line := self.line(10)) is not None:
+            said.append(line)
+            if line == "end":
+                break
+        return said
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+        self.process.stdout.close()
+
+
+def window_origin(window):
+    fields = dict(line.split("=", 1) for line in display.run(
+        "xdotool", "getwindowgeometry", "--shell", str(window)).stdout.split())
+    return int(fields["X"]), int(fields["Y"])
+
+
+class DropsOnTheWindow(unittest.TestCase):
+    """A file, a link or a text dragged from another program's window and
+    dropped on the program's: the page asks for no drop, so it stays."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.mkdtemp(prefix="ostrel-host-")
+        cls.driver = webdriver.Driver(profile_env(cls.home))
+        cls.binary = os.path.join(VARIANTS, "ostrel-dictionary-automation")
+        cls.dropped = os.path.join(cls.home, "dropped.html")
+        with open(cls.dropped, "w", encoding="utf-8") as f:
+            f.write("<!doctype html><title>dropped</title><p>dropped</p>")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.close()
+
+    def drop_cases(self):
+        return [
+            ("a file", "file", "file://" + self.dropped),
+            ("a link", "link", ORIGIN + "/dropped-link"),
+            # Text that reads as an address, dropped outside the search box.
+            ("a text", "text", ORIGIN + "/dropped-text"),
+        ]
+
+    def test_nothing_dropped_on_the_window_replaces_the_page(self):
+        for name, kind, value in self.drop_cases():
+            with self.subTest(name):
+                session = webdriver.start_session(self.driver, self.binary)
+                try:
+                    self.drop_and_type(session, kind, value)
+                finally:
+                    session.close_window()
+                    session.end()
+
+    def drop_and_type(self, session, kind, value):
+        self.assertTrue(session.wait_for(
+            "return !document.querySelector('.result-skeleton') && "
+            "document.querySelectorAll('.result-card').length > 0", timeout=120))
+        window = display.wait_window(name=TITLE)
+        display.run("xdotool", "windowmove", str(window), "0", "0")
+        left, top = window_origin(window)
+        before = session.script(PAGE_STATE)
+        self.assertEqual(before[0], ORIGIN + "/")
+
+        with DragSource(kind, value) as source:
+            said = source.drag_to(left + 400, top + 300)
+        self.assertIn("end", said, "the drag never ended")
+        # A drop that is taken loads its address within a moment.
+        deadline = time.monotonic() + 1.5
+        while time.monotonic() < deadline:
+            after = session.script(PAGE_STATE)
+            if after != before:
+                break
+            time.sleep(0.1)
+        self.assertEqual(after, before, f"the drop replaced the page ({said})")
+
+        # The window still takes the pointer and the keys: a word
+        # typed into the search box lists its entries.
+        word = before[2].split()[0]
+        box = session.script(
+            "const r = document.querySelector('.search-box input')"
+            ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];")
+        display.run("xdotool", "mousemove", str(left + int(box[0])),
+                    str(top + int(box[1])), "click", "1", "type", "--delay", "30", word)
+        self.assertTrue(session.wait_for(
+            "const total = document.querySelector('.result-total')?.textContent;"
+            f"return total !== {json.dumps(before[1])} && "
+            "[...document.querySelectorAll('.result-card .result-word')]"
+            f".some((w) => w.textContent.includes({json.dumps(word)}))",
+            timeout=30), "typing after the drop found nothing")
+
+    def test_the_program_users_run_takes_no_drop(self):
+        run = Run(PROGRAM)
+        try:
+            window = display.wait_window(pid=run.process.pid, name=TITLE)
+            self.assertIsNotNone(window, "no window titled " + TITLE)
+            display.run("xdotool", "windowmove", str(window), "0", "0")
+            left, top = window_origin(window)
+            with DragSource("file", "file://" + self.dropped) as source:
+                said = source.drag_to(left + 400, top + 300)
+            self.assertEqual(said[:1], ["failed 1"], "the window took the dropped file")
+            display.close_window(window)
+            self.assertEqual(run.finish()[0], 0)
+        finally:
+            run.kill()
 
 
 if __name__ == "__main__":

@@ -59,6 +59,7 @@ platform::WindowSpec window_spec(const config::WindowSettings& settings) {
   spec.decorations = settings.system_frame;
   spec.focus = settings.focused_at_creation;
   spec.zoom_hotkeys = settings.zoom_keys;
+  spec.host_handles_drops = settings.host_handles_drag_drop;
   spec.background = kFirstPaintColour;
   if (const auto& own = settings.background_colour) {
     spec.background = platform::Colour{own->r, own->g, own->b, own->a};

@@ -56,6 +56,9 @@ struct WindowSpec {
   bool decorations = true;
   bool focus = true;
   bool zoom_hotkeys = false;  // off: the page's zoom never changes
+  // On: the window takes no drop for its page. A file or link dropped on a
+  // web view is loaded in place of the page, which asks for no drop at all.
+  bool host_handles_drops = true;
   // What the window shows until its page has painted; absent, the web view's
   // own default.
   std::optional<Colour> background;
