@@ -23,7 +23,13 @@ and the RSS and PSS of every process after loading and after 200 searches. Print
 its floor from the same run; a mark or trace the build does not write is
 shown as n/a. This is a benchmark, not a test: it asserts nothing.
 
-    python3 bench/host/breakdown_bench.py [--runs N] [--repeats K] [--load-only]   (OSTREL_BUILD_DIR, default build/)
+    python3 bench/host/breakdown_bench.py [--runs N] [--repeats K] [--load-only] [--busy N]
+                                                     (OSTREL_BUILD_DIR, default build/)
+
+The keystrokes also give the time from the new list's first paint to the
+paint of its whole page of cards (250, or all of a shorter list). --busy N
+keeps N further processes spinning on a core each for the whole run, to see
+the figures on a loaded machine.
 
 --load-only stops each start of the program once the search preparation has
 ended (no keystrokes, bursts or searches) and prints the loading figures
@@ -33,6 +39,7 @@ alone, so that many starts of two builds can be compared back to back.
 import argparse
 import json
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -100,16 +107,39 @@ const start = (event) => {
 };
 addEventListener('keydown', start, true);
 addEventListener('beforeinput', start, true);
+// The whole page of cards: as many as the total reads, 250 at most.
+const whole = () => {
+  const total = Number((document.querySelector('.result-total')?.textContent ?? '').replace(/\D/g, ''));
+  return document.querySelectorAll('.result-list .result-card').length >= Math.min(250, total);
+};
 new MutationObserver(() => {
   const state = bench.state;
-  if (!state || state.key === undefined || state.changed !== undefined) return;
-  state.changed = performance.now();
-  if (state.steps) {
-    void document.querySelector('.result-list').getBoundingClientRect();
-    state.laidOut = performance.now();
+  if (!state || state.key === undefined) return;
+  if (state.changed === undefined) {
+    state.changed = performance.now();
+    if (state.steps) {
+      void document.querySelector('.result-list').getBoundingClientRect();
+      state.laidOut = performance.now();
+    }
+    requestAnimationFrame(() => setTimeout(() => { state.painted = performance.now(); }, 0));
   }
-  requestAnimationFrame(() => setTimeout(() => { state.painted = performance.now(); }, 0));
+  if (state.whole === undefined && whole()) {
+    state.whole = performance.now();
+    requestAnimationFrame(() => setTimeout(() => { state.wholePainted = performance.now(); }, 0));
+  }
 }).observe(document.querySelector('.results-pane'), { subtree: true, childList: true, characterData: true });
+"""
+
+# Resolves with the keystroke's state once the whole page of cards has been
+# painted, or after `arguments[0]` ms without it.
+WHOLE_RESULT = """
+const done = arguments[arguments.length - 1];
+const limit = performance.now() + arguments[0];
+const tick = () => {
+  const state = window.__bench.state;
+  if (state.wholePainted !== undefined || performance.now() > limit) done(state); else setTimeout(tick, 5);
+};
+tick();
 """
 
 # Resolves once the list has not changed for `arguments[0]` ms.
@@ -452,11 +482,19 @@ def key_state(session, element, query, steps=False):
     return state
 
 
-def keystroke(session, element, query):
+def keystroke(session, element, query, wholes=None):
     """ms from the last key's event to the frame after the list changed, or
-    None when the list did not change within 10 s."""
+    None when the list did not change within 10 s. With `wholes`, appends the
+    ms from that frame to the frame after the whole page of cards (250 or all
+    of the results) was in the list, or None when it was not within 15 s."""
     state = key_state(session, element, query)
-    return None if state is None else state["painted"] - state["key"]
+    if state is None:
+        return None
+    if wholes is not None:
+        later = session.async_script(WHOLE_RESULT, 15000)
+        whole = later.get("wholePainted")
+        wholes.append(None if whole is None else max(0.0, whole - state["painted"]))
+    return state["painted"] - state["key"]
 
 
 def parts(state):
@@ -648,7 +686,8 @@ def measure_program(bench, trace, total, words, queries, bursts, repeats, load_o
             figures["keys_first"] = {}
         else:
             figures["keys_first"] = {k: keystroke(session, element, q) for k, q in queries.items()}
-        figures["keys"] = {k: [keystroke(session, element, q) for _ in range(repeats)]
+        figures["whole"] = {k: [] for k in queries}
+        figures["keys"] = {k: [keystroke(session, element, q, figures["whole"][k]) for _ in range(repeats)]
                            for k, q in queries.items()}
         figures["steps"] = {k: [keystroke_steps(session, element, q) for _ in range(repeats)]
                             for k, q in queries.items()}
@@ -805,6 +844,23 @@ def print_keys(program, queries, floor):
               f"{fmt(max(values, default=None)):>8}{'':>8}{ratio(median(values), floor):>8}")
 
 
+def print_whole(program, queries):
+    print(f"\nkeystroke -> the whole page of cards painted, ms after the list's first paint"
+          f"{'median':>8}{'min':>8}{'max':>8}   query")
+    every = []
+    for (script, length), query in sorted(queries.items()):
+        times = [t for r in program for t in r["whole"].get((script, length), []) if t is not None]
+        missing = sum(1 for r in program for t in r["whole"].get((script, length), []) if t is None)
+        every += times
+        label = f"  {script}, {length} character{'s' if length > 1 else ''} (n={len(times)}" + \
+            (f", {missing} not whole in 15 s)" if missing else ")")
+        print(f"{label:78}{fmt(median(times)):>8}{fmt(min(times, default=None)):>8}"
+              f"{fmt(max(times, default=None)):>8}   {query!r}")
+    print(f"{'  every keystroke (n=' + str(len(every)) + ')':78}{fmt(median(every)):>8}"
+          f"{fmt(min(every, default=None)):>8}{fmt(max(every, default=None)):>8}")
+    print("  (0: the list came whole in its first frame; a list shorter than the window comes whole)")
+
+
 def print_steps(program, queries):
     print(f"\nsteps of a keystroke, ms (medians; the list's style and layout forced at its change)")
     print(f"  {'':42}{'to list':>9}{'style+':>9}{'frame+':>9}")
@@ -873,11 +929,24 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--repeats", type=int, default=3, help="keystrokes per query and run")
     parser.add_argument("--load-only", action="store_true", help="loading figures alone")
+    parser.add_argument("--busy", type=int, default=0, metavar="N",
+                        help="N processes that keep a core busy each, for the whole run")
     args = parser.parse_args()
+    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(args.busy)]
+    try:
+        run_all(args)
+    finally:
+        for process in busy:
+            process.kill()
+            process.wait()
+
+
+def run_all(args):
     total = record_count()
     words = candidate_words()
     trace = Trace()
-    print(f"load average at the start: {load_average()}")
+    print(f"load average at the start: {load_average()}; {args.busy} busy processes beside it;"
+          f" {os.cpu_count()} cores")
     bench = Bench(OSTREL_REQUEST_TRACE=trace.path)
     program, fetch, bare = [], [], []
     queries = bursts = None
@@ -907,6 +976,7 @@ def main():
         return
     floor = print_floor(program)
     print_keys(program, queries, floor)
+    print_whole(program, queries)
     print_steps(program, queries)
     print_bursts(program, bursts, floor)
     print_memory(program, fetch, bare)

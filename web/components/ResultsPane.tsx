@@ -38,6 +38,26 @@ function Skeletons() {
   ));
 }
 
+interface CardsProps {
+  cards: readonly DictionaryEntry[];
+  selectedId: string | undefined;
+  savedIds: ReadonlySet<string>;
+  onSelect: (entry: DictionaryEntry) => void;
+}
+
+/** The cards rendered so far; memoised, so that a render of the pane for anything else leaves them alone. */
+const Cards = memo(function Cards({ cards, selectedId, savedIds, onSelect }: CardsProps) {
+  return cards.map((entry) => (
+    <ResultCard
+      key={entry.id}
+      entry={entry}
+      selected={entry.id === selectedId}
+      saved={savedIds.has(entry.id)}
+      onSelect={onSelect}
+    />
+  ));
+});
+
 function EmptyList({ viewMode }: { viewMode: ViewMode }) {
   const state = emptyState(viewMode);
   return (
@@ -69,15 +89,7 @@ export const ResultsPane = memo(function ResultsPane(props: ResultsPaneProps) {
   let body;
   if (loading) body = <Skeletons />;
   else if (shown.cards.length > 0)
-    body = shown.cards.map((entry) => (
-      <ResultCard
-        key={entry.id}
-        entry={entry}
-        selected={entry.id === props.selectedId}
-        saved={props.savedIds.has(entry.id)}
-        onSelect={props.onSelect}
-      />
-    ));
+    body = <Cards cards={shown.cards} selectedId={props.selectedId} savedIds={props.savedIds} onSelect={props.onSelect} />;
   else body = <EmptyList viewMode={props.viewMode} />;
 
   return (

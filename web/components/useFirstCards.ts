@@ -102,9 +102,9 @@ export interface ShownCards {
  * comes as soon as it can with a scroll bar of the whole list. Once that frame
  * is painted, the rest follows in steps at a low priority, one right after
  * the other, each sized from the time the one before took, from the render of
- * its cards to their layout, so that a keystroke typed meanwhile waits for
- * less than a frame. Any other change (a page more, a saved or recent word)
- * renders the whole visible list at once, so no card ever leaves.
+ * its cards to their layout, so that a keystroke typed meanwhile waits for no
+ * more than one step's budget. Any other change (a page more, a saved or
+ * recent word) renders the whole visible list at once, so no card ever leaves.
  *
  * While `paused` (a newer list is on its way) no step is asked for: steps
  * are rendered before the deferred render of a query, and would hold it back.
@@ -112,8 +112,8 @@ export interface ShownCards {
  *
  * Whatever would move through the list before its rest has come (a scroll
  * key outside the fields, the wheel, a touch, a press on the list's scroll
- * bar, or a scroll of any other kind) first renders the rest at once, so that
- * it acts on the whole list exactly as it would once the list were whole.
+ * bar, or a scroll of any other kind) renders the rest at once, before it
+ * moves the list, so that it acts exactly as it would on the whole list.
  *
  * The visible part is measured from the list itself after each paint and on
  * every scroll and resize, when its layout is clean anyway; until it has been

@@ -58,7 +58,7 @@ export function measuredView(
  * Cards a new list adds in its first step once its first cards are painted;
  * later steps are sized from the time the step before took.
  */
-export const STEP_CARDS = 48;
+export const STEP_CARDS = 64;
 
 /** The fewest and the most cards of one step. */
 export const MIN_STEP_CARDS = 16;
@@ -66,12 +66,12 @@ export const MAX_STEP_CARDS = 128;
 
 /**
  * The time one step may take, from the render of its cards to their layout,
- * in ms. Steps follow one another at once, not a frame apart, and each costs
- * about a frame's time on top of its own (the frame between them), so fewer
- * and larger steps bring the whole list sooner; a key typed meanwhile waits
- * for the step in hand, so no step takes much longer than a frame or two.
+ * in ms: two frames. Steps follow one another at once, not a frame apart, and
+ * each costs about a frame's time on top of its own (the frame painted between
+ * them), so fewer and larger steps bring the whole list sooner; a key typed
+ * meanwhile waits for the step in hand (the keys after it hold the steps off).
  */
-export const STEP_BUDGET_MS = 24;
+export const STEP_BUDGET_MS = 32;
 
 /**
  * How many cards a list shows after its next step: `step` more than it shows

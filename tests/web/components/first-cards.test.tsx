@@ -3,7 +3,7 @@ import { act, cleanup, renderHook } from "@testing-library/react";
 import { useLayoutEffect } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { KEYS_QUIET_MS, REST_OF_LIST_MS, useFirstCards } from "@/components/useFirstCards";
-import { MIN_STEP_CARDS, STEP_BUDGET_MS, STEP_CARDS, UNMEASURED_CARDS } from "@/lib/list-view";
+import { MIN_STEP_CARDS, STEP_BUDGET_MS, UNMEASURED_CARDS } from "@/lib/list-view";
 import type { DictionaryEntry } from "@/lib/sources";
 
 const entries = (count: number, prefix = "w") =>
@@ -84,11 +84,11 @@ const added = (lengths: readonly number[]) => lengths.slice(1).map((length, i) =
 describe("the first cards of a new list", () => {
   it.each([
     // A step that takes the budget keeps its size; a quicker one grows, at most twofold; a slower one shrinks.
-    ["on the budget", STEP_BUDGET_MS, [48, 48, 48, 48]],
-    ["twice as quick", STEP_BUDGET_MS / 2, [48, 96, 100]],
-    ["in no time", 0, [48, 96, 100]],
-    ["twice as slow", 2 * STEP_BUDGET_MS, [48, 24, MIN_STEP_CARDS]],
-    ["far too slow", 100 * STEP_BUDGET_MS, [48, MIN_STEP_CARDS, MIN_STEP_CARDS]],
+    ["on the budget", STEP_BUDGET_MS, [64, 64, 64, 52]],
+    ["twice as quick", STEP_BUDGET_MS / 2, [64, 128, 52]],
+    ["in no time", 0, [64, 128, 52]],
+    ["twice as slow", 2 * STEP_BUDGET_MS, [64, 32, MIN_STEP_CARDS]],
+    ["far too slow", 100 * STEP_BUDGET_MS, [64, MIN_STEP_CARDS, MIN_STEP_CARDS]],
   ])("come first, then, after their paint, the rest in steps one after the other, sized from a step %s", async (_, layoutMs, sizes) => {
     vi.useFakeTimers();
     const paint = stubFrames();
