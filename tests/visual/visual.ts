@@ -782,23 +782,27 @@ async function loadingStateChecks(browser: Browser, origin: string): Promise<voi
     }
   });
 
-  await checks.run("empty state keeps its own greys in Bold", async () => {
-    const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: "bold" } });
-    try {
-      await page.route("**/assets/*.json", (route) => route.fulfill({ status: 200, contentType: "application/json", body: "[]" }));
-      await page.goto(`${origin}/`);
-      await page.waitForSelector(".empty-state");
-      await settle(page);
-      const empty = await mustCompute(page, ".empty-state", ["color", "min-height"]);
-      expectColour(empty.color, "#94a0ac", "empty state text");
-      expectEqual(empty["min-height"], "280px", "empty state height");
-      const heading = await mustCompute(page, ".empty-state h3", ["color", "font-size", "font-weight"]);
-      expectColour(heading.color, "#425164", "empty state heading");
-      expectEqual(heading["font-size"], "18px", "empty state heading size");
-    } finally {
-      await context.close();
-    }
-  });
+  // The heading's slate is the light themes' own; on Bold's dark paper it
+  // would read at 2.4:1, so Bold gives it its muted grey.
+  for (const [theme, headingColour] of [["bold", "#aeb7c7"], ["original", "#425164"]] as const) {
+    await checks.run(`empty state greys in ${theme}`, async () => {
+      const { context, page } = await newPage(browser, { width: 1280, height: 800, stored: { [THEME_KEY]: theme } });
+      try {
+        await page.route("**/assets/*.json", (route) => route.fulfill({ status: 200, contentType: "application/json", body: "[]" }));
+        await page.goto(`${origin}/`);
+        await page.waitForSelector(".empty-state");
+        await settle(page);
+        const empty = await mustCompute(page, ".empty-state", ["color", "min-height"]);
+        expectColour(empty.color, "#94a0ac", "empty state text");
+        expectEqual(empty["min-height"], "280px", "empty state height");
+        const heading = await mustCompute(page, ".empty-state h3", ["color", "font-size", "font-weight"]);
+        expectColour(heading.color, headingColour, "empty state heading");
+        expectEqual(heading["font-size"], "18px", "empty state heading size");
+      } finally {
+        await context.close();
+      }
+    });
+  }
 }
 
 async function fontChecks(browser: Browser, origin: string): Promise<void> {
