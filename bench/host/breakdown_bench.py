@@ -130,18 +130,6 @@ new MutationObserver(() => {
 }).observe(document.querySelector('.results-pane'), { subtree: true, childList: true, characterData: true });
 """
 
-# Resolves with the keystroke's state once the whole page of cards has been
-# painted, or after `arguments[0]` ms without it.
-WHOLE_RESULT = """
-const done = arguments[arguments.length - 1];
-const limit = performance.now() + arguments[0];
-const tick = () => {
-  const state = window.__bench.state;
-  if (state.wholePainted !== undefined || performance.now() > limit) done(state); else setTimeout(tick, 5);
-};
-tick();
-"""
-
 # Resolves once the list has not changed for `arguments[0]` ms.
 SETTLED = """
 const done = arguments[arguments.length - 1];
@@ -155,12 +143,16 @@ const tick = () => {
 tick();
 """
 
+# Resolves with the keystroke's state once its moment `arguments[1]` has been
+# recorded ("painted" unless named: the list's first frame; "wholePainted": the
+# frame after its whole page of cards), or after `arguments[0]` ms without it.
 KEY_RESULT = """
 const done = arguments[arguments.length - 1];
 const limit = performance.now() + arguments[0];
+const moment = typeof arguments[1] === 'string' ? arguments[1] : 'painted';
 const tick = () => {
   const state = window.__bench.state;
-  if (state.painted !== undefined || performance.now() > limit) done(state); else setTimeout(tick, 5);
+  if (state[moment] !== undefined || performance.now() > limit) done(state); else setTimeout(tick, 5);
 };
 tick();
 """
@@ -491,7 +483,7 @@ def keystroke(session, element, query, wholes=None):
     if state is None:
         return None
     if wholes is not None:
-        later = session.async_script(WHOLE_RESULT, 15000)
+        later = session.async_script(KEY_RESULT, 15000, "wholePainted")
         whole = later.get("wholePainted")
         wholes.append(None if whole is None else max(0.0, whole - state["painted"]))
     return state["painted"] - state["key"]

@@ -229,7 +229,7 @@ export function useFirstCards(
   // already places right, so it starts at once and the rest follows in the
   // next task, before the scroll's first frame; without that height the key
   // too waits for the rest.
-  const held = stride > 0;
+  const heightHeld = stride > 0;
   useEffect(() => {
     const list = listRef.current;
     if (all) return;
@@ -240,7 +240,7 @@ export function useFirstCards(
         keysQuiet.current = performance.now() + KEYS_QUIET_MS;
         return;
       }
-      if (!held) now();
+      if (!heightHeld) now();
       else soon ??= setTimeout(now, 0);
     };
     const passive = { capture: true, passive: true };
@@ -257,7 +257,7 @@ export function useFirstCards(
       window.removeEventListener("scroll", now, passive);
       list?.removeEventListener("mousedown", now, true);
     };
-  }, [all, held, key, listRef]);
+  }, [all, heightHeld, key, listRef]);
 
   // The same array for as long as the same cards are shown, so that a render for anything else leaves the list alone.
   const shown = useMemo(() => (all ? visibleResults : visibleResults.slice(0, cards)), [all, visibleResults, cards]);
