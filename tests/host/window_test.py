@@ -539,12 +539,15 @@ return {top: list.scrollTop, pageEnd,
             return w.script(at_rest)
 
         # End and the thumb reach the end of the page of cards, which then
-        # brings in the next page while the scroll may still run: how far that
-        # scroll then goes depends on when the page lands, whole list or not.
-        # Home is tried on a list of one page (247 results), which End leaves
-        # as it is, so that nothing but the list's own arrival can meet it.
+        # brings in the next page while the scroll may still run. End's target
+        # is the end of the list's range when it is pressed, which the list
+        # holds from its first frame, the line under the cards included: it
+        # ends on the same pixel either way. The thumb follows the pointer, so
+        # where it ends depends on when the next page lands. Home is tried on
+        # a list of one page (247 results), which End leaves as it is, so that
+        # nothing but the list's own arrival can meet it.
         cases = [
-            ("Tab to the selected card, End", "ar", lambda: keys("Tab", "Tab", "Tab", "End"), "page end"),
+            ("Tab to the selected card, End", "ar", lambda: keys("Tab", "Tab", "Tab", "End"), "same pixel"),
             ("60 wheel notches over the list", "ar", wheel, "same"),
             ("the scroll bar's thumb dragged to the bottom", "ar", drag_thumb_to_the_bottom, "page end"),
             ("Home half a second after End", "car", home_after_end, "top"),
@@ -556,7 +559,10 @@ return {top: list.scrollTop, pageEnd,
                     whole = after_typing(query, act, whole_first=True)
                     arriving = after_typing(query, act, whole_first=False)
                     found = f"whole list {whole}, new list {arriving}"
-                    if expected == "same":
+                    if expected == "same pixel":
+                        self.assertEqual(arriving["top"], whole["top"], found)
+                        self.assertGreaterEqual(arriving["top"], arriving["pageEnd"], found)
+                    elif expected == "same":
                         self.assertLessEqual(abs(arriving["top"] - whole["top"]), 2, found)
                         self.assertGreater(arriving["top"], 0, found)
                     elif expected == "page end":
@@ -566,6 +572,115 @@ return {top: list.scrollTop, pageEnd,
                     if what.startswith("Tab"):
                         self.assertTrue(arriving["lastInView"], found)
                         self.assertIn("result-card", arriving["focus"], found)
+        w.search("")
+
+    def test_the_line_under_a_new_lists_cards_is_in_its_range_from_the_first_frame(self):
+        w = self.w
+        w.search("")
+        w.wait("return document.querySelectorAll('.result-card').length >= 250")
+        w.settle()
+        # The list's scroll range in the frame its first cards are painted,
+        # and once every card of the page is there.
+        first, whole = w.session.async_script("""
+const done = arguments[arguments.length - 1];
+const list = document.querySelector('.result-list');
+const cards = list.getElementsByClassName('result-card');
+const input = document.querySelector('.search-box input');
+let first;
+const observer = new MutationObserver(() => {
+  if (first === undefined && list.querySelector('.result-card .result-word')?.textContent.startsWith('ar'))
+    first = [list.scrollHeight, cards.length, !!list.querySelector('.result-limit')];
+  if (first !== undefined && cards.length >= 250) {
+    observer.disconnect();
+    requestAnimationFrame(() => done([first, [list.scrollHeight, cards.length, !!list.querySelector('.result-limit')]]));
+  }
+});
+observer.observe(list, { childList: true, subtree: true });
+const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+set.call(input, 'ar');
+input.dispatchEvent(new Event('input', {bubbles: true}));""")
+        self.assertLess(first[1], 250, "the new list came whole at once: nothing to compare")
+        self.assertEqual(first[0], whole[0], f"first frame {first}, whole {whole}")
+        self.assertTrue(first[2] and whole[2], f"first frame {first}, whole {whole}")
+        w.search("")
+
+    def test_a_page_more_takes_the_wheel_and_end_as_the_whole_grown_page_does(self):
+        w = self.w
+        state = """
+const list = document.querySelector('.result-list');
+const line = list.querySelector('.result-limit');
+const counted = line ? Number(line.textContent.match(/^Showing (.+?) of /)[1].replace(/\\D/g, '')) : null;
+return {top: list.scrollTop, cards: list.querySelectorAll('.result-card').length, counted,
+        held: list.querySelectorAll(':scope > div[aria-hidden]').length,
+        range: list.scrollHeight - list.clientHeight, pressedAt: window.__rangeAtKey ?? null};"""
+
+        def whole_list_of_a():
+            w.script("document.querySelector('.result-list').scrollTop = 0;")
+            w.search("")
+            w.search("a")
+            w.wait("return document.querySelector('.result-card .result-word')?.textContent.startsWith('a') &&"
+                   " document.querySelectorAll('.result-card').length >= 250 && document.querySelector('.result-limit')")
+            w.settle()
+
+        def settled():
+            # Until the steps of the grown page have ended.
+            last = None
+            for _ in range(60):
+                time.sleep(0.25)
+                now = w.script(state)
+                if now == last:
+                    return now
+                last = now
+            return last
+
+        def wheel_from_above_the_end(grow_first):
+            whole_list_of_a()
+            if grow_first:
+                w.script("const l = document.querySelector('.result-list'); l.scrollTop = l.scrollHeight;")
+                grown = settled()
+                self.assertGreater(grown["cards"], 250, grown)
+            # 1,500 px above the end of the first page, where the wheel starts.
+            x, y = (int(v) for v in w.script("""
+const l = document.querySelector('.result-list');
+const cards = l.querySelectorAll('.result-card');
+const box = l.getBoundingClientRect();
+l.scrollTop = cards[249].getBoundingClientRect().bottom - box.top + l.scrollTop - l.clientHeight - 1500;
+return [box.left + box.width / 2, box.top + box.height / 2];"""))
+            time.sleep(0.3)
+            # At a pace the scroll keeps up with: a notch that finds the
+            # scroll at the end of the range (a faster wheel gets there ahead
+            # of it) is not taken, whole page or not.
+            display.run("xdotool", "mousemove", "--window", str(w.window), str(x), str(y),
+                        "click", "--repeat", "40", "--delay", "100", "5")
+            return settled()
+
+        def end_on_the_first_card():
+            whole_list_of_a()
+            w.script("""
+const l = document.querySelector('.result-list');
+l.scrollTop = 0;
+l.querySelector('.result-card').focus();
+addEventListener('keydown', () => { window.__rangeAtKey = l.scrollHeight - l.clientHeight; }, {capture: true, once: true});""")
+            display.run("xdotool", "windowfocus", "--sync", str(w.window), check=False)
+            display.run("xdotool", "key", "End")
+            return settled()
+
+        for width, height in [(800, 600), (1280, 800)]:
+            w.resize(width, height)
+            with self.subTest("the wheel past the end of the first page", size=(width, height)):
+                grown = wheel_from_above_the_end(grow_first=False)
+                whole = wheel_from_above_the_end(grow_first=True)
+                found = f"page more {grown}, grown page whole {whole}"
+                self.assertGreater(grown["counted"], 250, found)
+                self.assertEqual(grown["top"], whole["top"], found)
+                self.assertEqual((grown["cards"], grown["held"]), (grown["counted"], 0), found)
+            with self.subTest("End on the first card", size=(width, height)):
+                ended = end_on_the_first_card()
+                self.assertGreater(ended["counted"], 250, ended)
+                # End's target is the end of the range it was pressed on;
+                # the page more that it brings leaves the scroll there.
+                self.assertEqual(ended["top"], ended["pressedAt"], ended)
+                self.assertEqual((ended["cards"], ended["held"]), (ended["counted"], 0), ended)
         w.search("")
 
     def test_screenshots_of_every_theme_at_two_sizes(self):

@@ -72,10 +72,12 @@ function EmptyList({ viewMode }: { viewMode: ViewMode }) {
 /**
  * The heading with the total, then the list: skeletons while loading, cards,
  * or the empty state. A new list's first cards come first and its rest after
- * their paint; that state is held here, so that the rest renders this pane
- * alone and not the screen. The line that asks for more follows only the
- * whole visible list, never its first cards alone. Memoised: the render that
- * shows a keystroke in the search box leaves the list as it is.
+ * their paint, as do the cards of a page more; that state is held here, so
+ * that the rest renders this pane alone and not the screen. The line that
+ * asks for more stands below the height held for the rest, where it stays
+ * once the list is whole, never right under the first cards alone. Memoised:
+ * the render that shows a keystroke in the search box leaves the list as it
+ * is.
  */
 export const ResultsPane = memo(function ResultsPane(props: ResultsPaneProps) {
   const { loading, visibleResults, resultCount } = props;
@@ -83,7 +85,7 @@ export const ResultsPane = memo(function ResultsPane(props: ResultsPaneProps) {
   const sentinelRef = useRef<HTMLParagraphElement>(null);
   const shown = useFirstCards(visibleResults, listRef, props.listKey, props.newerListComing);
   const visibleCount = visibleResults.length;
-  const onListScroll = useLoadMore(listRef, sentinelRef, resultCount, visibleCount, props.onLoadMore, shown.whole);
+  const onListScroll = useLoadMore(listRef, sentinelRef, resultCount, visibleCount, props.onLoadMore, shown.exact);
   const onListFocus = useFocusHandover(listRef, shown.cards);
   const heading = resultHeading(props.viewMode, props.filterLabel);
   let body;
@@ -103,8 +105,10 @@ export const ResultsPane = memo(function ResultsPane(props: ResultsPaneProps) {
       </div>
       <div className="result-list" ref={listRef} onScroll={onListScroll} onFocus={onListFocus}>
         {body}
-        {shown.restHeight > 0 && <div aria-hidden="true" style={{ height: shown.restHeight }} />}
-        {!loading && resultCount > visibleCount && shown.whole && (
+        {shown.restHeight > 0 && (
+          <div aria-hidden="true" style={{ height: shown.restHeight - shown.restMargin, marginBottom: shown.restMargin }} />
+        )}
+        {!loading && resultCount > visibleCount && shown.exact && (
           <p className="result-limit" ref={sentinelRef}>
             {loadMoreText(visibleCount, resultCount)}
           </p>

@@ -2,6 +2,7 @@ import { startTransition, useEffect, useLayoutEffect, useMemo, useRef, useState,
 import { flushSync } from "react-dom";
 import { afterNextPaint } from "@/lib/after-paint";
 import {
+  AHEAD_CARDS,
   STEP_CARDS,
   UNMEASURED,
   cardsToFill,
@@ -48,12 +49,23 @@ function measure(list: HTMLElement, seen: ListView): ListView {
   return measuredView(list.getBoundingClientRect(), list.scrollTop, window.innerHeight, cards, seen);
 }
 
-/** The step from one result card's top to the next's, or 0 while the list has fewer than two. */
-function cardStride(list: HTMLElement): number {
+/** How the result cards follow one another, in CSS pixels. */
+interface CardPitch {
+  /** From one card's top to the next's; 0 while the list has fewer than two. */
+  readonly stride: number;
+  /** From one card's bottom to the next's top: the margin below a card. */
+  readonly gap: number;
+}
+
+const UNPITCHED: CardPitch = { stride: 0, gap: 0 };
+
+function cardPitch(list: HTMLElement): CardPitch {
   const first = list.firstElementChild;
   const second = first?.nextElementSibling ?? null;
-  if (!first?.classList.contains("result-card") || !second?.classList.contains("result-card")) return 0;
-  return second.getBoundingClientRect().top - first.getBoundingClientRect().top;
+  if (!first?.classList.contains("result-card") || !second?.classList.contains("result-card")) return UNPITCHED;
+  const above = first.getBoundingClientRect();
+  const top = second.getBoundingClientRect().top;
+  return { stride: top - above.top, gap: Math.max(0, top - above.bottom) };
 }
 
 function inField(target: EventTarget | null): boolean {
@@ -67,6 +79,8 @@ function inField(target: EventTarget | null): boolean {
 interface Progress {
   readonly key: string;
   readonly cards: number;
+  /** Whether the list has been whole: cards it gains since (a page more) are more of a list already read, not a new one. */
+  readonly wasWhole: boolean;
 }
 
 /**
@@ -75,11 +89,16 @@ interface Progress {
  * made whole at once; it must not cut the list back to that step.
  */
 function reaching(key: string, cards: number): (progress: Progress) => Progress {
-  return (progress) => (progress.key === key && progress.cards >= cards ? progress : { key, cards });
+  return (progress) => {
+    if (progress.key !== key) return { key, cards, wasWhole: false };
+    return progress.cards >= cards ? progress : { ...progress, cards };
+  };
 }
 
 /** A step asked for: the cards it brings the list to, how many it adds, and when its render began. */
-interface Asked extends Progress {
+interface Asked {
+  readonly key: string;
+  readonly cards: number;
   readonly size: number;
   readonly renderedAt?: number;
 }
@@ -92,6 +111,18 @@ export interface ShownCards {
   readonly whole: boolean;
   /** The height, in CSS pixels, that the cards not rendered yet will take below them. */
   readonly restHeight: number;
+  /**
+   * Of that height, the margin below the last of those cards. Held as a
+   * margin, it meets the margin of the line under the cards as the last
+   * card's would, and the two fold into one.
+   */
+  readonly restMargin: number;
+  /**
+   * Whether the list is as tall as the whole list will be: it is whole, or
+   * the height of its rest is held. Only then does what follows the cards
+   * stand where it will stay, and its end come near because it was read.
+   */
+  readonly exact: boolean;
 }
 
 /**
@@ -103,17 +134,22 @@ export interface ShownCards {
  * is painted, the rest follows in steps at a low priority, one right after
  * the other, each sized from the time the one before took, from the render of
  * its cards to their layout, so that a keystroke typed meanwhile waits for no
- * more than one step's budget. Any other change (a page more, a saved or
- * recent word) renders the whole visible list at once, so no card ever leaves.
+ * more than one step's budget. A list that has been whole and grows (a page
+ * more) comes the same way: the cards it had, those that reach a little past
+ * the visible part, then the rest in steps, so that a scroll going on meets
+ * no stall. No card that was rendered ever leaves.
  *
  * While `paused` (a newer list is on its way) no step is asked for: steps
  * are rendered before the deferred render of a query, and would hold it back.
  * Nor is one asked for within a moment of a key that does not scroll.
  *
- * Whatever would move through the list before its rest has come (a scroll
+ * Whatever would move through a new list before its rest has come (a scroll
  * key outside the fields, the wheel, a touch, a press on the list's scroll
  * bar, or a scroll of any other kind) renders the rest at once, before it
- * moves the list, so that it acts exactly as it would on the whole list.
+ * moves the list, so that it acts exactly as it would on the whole list. A
+ * page more is brought by a scroll and arrives while it goes on: there the
+ * held height alone lets the scroll act as on the whole list, and the steps,
+ * many cards each, keep ahead of it.
  *
  * The visible part is measured from the list itself after each paint and on
  * every scroll and resize, when its layout is clean anyway; until it has been
@@ -126,8 +162,9 @@ export function useFirstCards(
   paused = false,
 ): ShownCards {
   // How far the latest list has come; a new list differs from it by its key.
-  const [progress, setProgress] = useState<Progress>({ key, cards: WHOLE });
-  const [stride, setStride] = useState(0);
+  const [progress, setProgress] = useState<Progress>({ key, cards: WHOLE, wasWhole: true });
+  const [pitch, setPitch] = useState<CardPitch>(UNPITCHED);
+  const stride = pitch.stride;
   const view = useRef<ListView>(UNMEASURED);
   const stepSize = useRef(STEP_CARDS);
   const asked = useRef<Asked | undefined>(undefined);
@@ -135,7 +172,14 @@ export function useFirstCards(
   const painted = useRef<string | undefined>(undefined);
   // Until when the steps hold off, on the page's clock, for keys typed.
   const keysQuiet = useRef(0);
-  const first = cardsToFill(view.current);
+  const growing = progress.key === key && progress.wasWhole;
+  // A page more's first cards are counted deep into the list, where the step
+  // of the placeholders measured while loading would be far off: they are
+  // counted in the cards' own step, and reach a little further, since the
+  // scroll that brought them goes on.
+  const first = growing
+    ? cardsToFill({ reach: view.current.reach, stride: stride > 0 ? stride : view.current.stride }) + AHEAD_CARDS
+    : cardsToFill(view.current);
   const cards = progress.key === key ? Math.max(progress.cards, first) : first;
   const all = cards >= visibleResults.length;
   // A step is timed from its render on: the wait for its turn is not its cost.
@@ -143,9 +187,12 @@ export function useFirstCards(
   if (step !== undefined && step.key === key && step.cards === cards && step.renderedAt === undefined) {
     asked.current = { ...step, renderedAt: performance.now() };
   }
-  // A list that has come whole is whole from now on: a later card more (a
-  // recent word) or a smaller window must not cut it back.
-  if (all && (progress.key !== key || progress.cards !== WHOLE)) setProgress({ key, cards: WHOLE });
+  // A list that has come whole counts the cards it shows, so that the cards
+  // it gains later (a page more) come as a new list's do.
+  const length = visibleResults.length;
+  if (all && (progress.key !== key || progress.cards !== length || !progress.wasWhole)) {
+    setProgress({ key, cards: length, wasWhole: true });
+  }
 
   useEffect(() => {
     const remeasure = () => {
@@ -180,15 +227,17 @@ export function useFirstCards(
       stepSize.current = sizedStep(step.size, performance.now() - step.renderedAt);
     }
     if (all) return;
-    const measured = cardStride(list);
-    if (measured > 0 && measured !== stride) setStride(measured);
-  }, [all, cards, key, listRef, stride]);
+    const measured = cardPitch(list);
+    if (measured.stride > 0 && (measured.stride !== pitch.stride || measured.gap !== pitch.gap)) setPitch(measured);
+  }, [all, cards, key, listRef, pitch]);
 
   // The first step waits for the paint of the first cards (or the fallback's
   // time); each later one is asked for as soon as the one before is committed.
   // Either holds off while keys come.
   const total = visibleResults.length;
   useLayoutEffect(() => {
+    // A whole list's next growth waits for the paint of its first cards again.
+    if (all) painted.current = undefined;
     if (all || paused) return;
     // A step of `size` cards, or, with none, the whole rest at once.
     const step = (size?: number) => {
@@ -206,9 +255,15 @@ export function useFirstCards(
       stepWhenQuiet();
       return () => clearTimeout(held);
     }
+    // Without frames (a hidden window, or one too busy to paint) a new list
+    // comes whole; a page more, brought by a scroll, keeps to its steps.
     const timer = setTimeout(() => {
       stopWaiting();
-      step();
+      if (!growing) step();
+      else {
+        painted.current = key;
+        stepWhenQuiet();
+      }
     }, REST_OF_LIST_MS);
     const stopWaiting = afterNextPaint(() => {
       clearTimeout(timer);
@@ -220,7 +275,7 @@ export function useFirstCards(
       clearTimeout(timer);
       stopWaiting();
     };
-  }, [all, cards, key, paused, total]);
+  }, [all, cards, growing, key, paused, total]);
 
   // Input that would move through the list takes it whole first: these
   // listeners run before the input's own action (a wheel notch, a drag of the
@@ -232,7 +287,7 @@ export function useFirstCards(
   const heightHeld = stride > 0;
   useEffect(() => {
     const list = listRef.current;
-    if (all) return;
+    if (all || growing) return;
     let soon: ReturnType<typeof setTimeout> | undefined;
     const now = () => flushSync(() => setProgress(reaching(key, WHOLE)));
     const onKey = (event: KeyboardEvent) => {
@@ -257,10 +312,15 @@ export function useFirstCards(
       window.removeEventListener("scroll", now, passive);
       list?.removeEventListener("mousedown", now, true);
     };
-  }, [all, heightHeld, key, listRef]);
+  }, [all, growing, heightHeld, key, listRef]);
 
   // The same array for as long as the same cards are shown, so that a render for anything else leaves the list alone.
   const shown = useMemo(() => (all ? visibleResults : visibleResults.slice(0, cards)), [all, visibleResults, cards]);
   const rest = all ? 0 : restHeight(visibleResults.length - cards, stride);
-  return useMemo(() => ({ cards: shown, whole: all, restHeight: rest }), [shown, all, rest]);
+  const restMargin = rest > 0 ? Math.min(pitch.gap, rest) : 0;
+  const exact = all || rest > 0;
+  return useMemo(
+    () => ({ cards: shown, whole: all, restHeight: rest, restMargin, exact }),
+    [shown, all, rest, restMargin, exact],
+  );
 }

@@ -7,13 +7,14 @@ import { LOAD_MORE_ROOT_MARGIN, isNearListEnd, scrollsItself } from "@/lib/load-
  * Both call `loadMore`, which grows the latest count, so two reports before
  * the next render add two pages.
  *
- * Neither asks while the list holds only its first cards (`whole` false):
- * the end of such a list is near by itself, not because it was read.
+ * Neither asks while the list is shorter than the whole list will be (its
+ * first cards, with no height held for the rest: `exact` false): the end of
+ * such a list is near by itself, not because it was read.
  *
  * Returns the scroll handler for the list. The observer is the page's last
  * effect; it is rebuilt whenever the number of results, the visible count or
- * whether the list is whole changes, and disconnected when the screen is
- * taken down.
+ * whether the list is as tall as the whole list changes, and disconnected
+ * when the screen is taken down.
  */
 export function useLoadMore(
   listRef: RefObject<HTMLElement | null>,
@@ -21,12 +22,12 @@ export function useLoadMore(
   resultCount: number,
   visibleCount: number,
   loadMore: () => void,
-  whole: boolean,
+  exact: boolean,
 ): (event: UIEvent<HTMLElement>) => void {
   useEffect(
     function observeSentinel() {
       const sentinel = sentinelRef.current;
-      if (sentinel === null || !whole || resultCount <= visibleCount) return;
+      if (sentinel === null || !exact || resultCount <= visibleCount) return;
       // Engines without the observer still page through the scroll handler.
       if (typeof IntersectionObserver === "undefined") return;
       const list = listRef.current;
@@ -42,13 +43,13 @@ export function useLoadMore(
       return () => observer.disconnect();
     },
     // loadMore changes only with resultCount, so it adds nothing to when the observer must be rebuilt.
-    [resultCount, visibleCount, whole],
+    [resultCount, visibleCount, exact],
   );
 
   return useCallback(
     (event: UIEvent<HTMLElement>) => {
-      if (whole && resultCount > visibleCount && isNearListEnd(event.currentTarget)) loadMore();
+      if (exact && resultCount > visibleCount && isNearListEnd(event.currentTarget)) loadMore();
     },
-    [resultCount, visibleCount, loadMore, whole],
+    [resultCount, visibleCount, loadMore, exact],
   );
 }

@@ -11,6 +11,12 @@ export const UNMEASURED_CARDS = 24;
 /** Cards beyond those that fill the visible part: one cut by its lower edge, one for rounding. */
 export const SPARE_CARDS = 1;
 
+/**
+ * Cards more that a page more renders before its first paint: the scroll that
+ * brought it may still move the list on before the first step of its rest.
+ */
+export const AHEAD_CARDS = 8;
+
 /** What a list's first render is sized from, in CSS pixels. */
 export interface ListView {
   /** From the top of the list's content to the lower edge of its visible part (its scroll offset included). */

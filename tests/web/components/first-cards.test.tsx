@@ -3,7 +3,7 @@ import { act, cleanup, renderHook } from "@testing-library/react";
 import { useLayoutEffect } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { KEYS_QUIET_MS, REST_OF_LIST_MS, useFirstCards } from "@/components/useFirstCards";
-import { MIN_STEP_CARDS, STEP_BUDGET_MS, UNMEASURED_CARDS } from "@/lib/list-view";
+import { AHEAD_CARDS, MAX_STEP_CARDS, MIN_STEP_CARDS, STEP_BUDGET_MS, UNMEASURED_CARDS } from "@/lib/list-view";
 import type { DictionaryEntry } from "@/lib/sources";
 
 const entries = (count: number, prefix = "w") =>
@@ -117,8 +117,11 @@ describe("the first cards of a new list", () => {
     rerender({ list: entries(250, "x"), query: "x" });
     expect(result.current.cards).toHaveLength(6);
     expect(result.current.restHeight).toBe((250 - 6) * STRIDE);
+    // The last card's margin, which folds with the margin of what follows the cards.
+    expect(result.current.restMargin).toBe(STRIDE - 80);
     await paint();
     expect(result.current.restHeight).toBe(0);
+    expect(result.current.restMargin).toBe(0);
   });
 
   it("starts over from the first cards when a newer list comes before the rest", async () => {
@@ -192,13 +195,10 @@ describe("the first cards of a new list", () => {
     expect(result.current.cards).toHaveLength(250);
   });
 
-  it.each([
-    ["a short new list", entries(UNMEASURED_CARDS, "x"), "x", UNMEASURED_CARDS],
-    ["the same search with more cards (a page more)", entries(500), "", 500],
-  ])("renders %s whole at once", (_, list, query, length) => {
+  it("renders a short new list whole at once", () => {
     const { result, rerender } = renderList(entries(250), "");
-    rerender({ list, query });
-    expect(result.current.cards).toHaveLength(length);
+    rerender({ list: entries(UNMEASURED_CARDS, "x"), query: "x" });
+    expect(result.current.cards).toHaveLength(UNMEASURED_CARDS);
     expect(result.current.whole).toBe(true);
   });
 
@@ -211,6 +211,54 @@ describe("the first cards of a new list", () => {
     expect(result.current.cards).toHaveLength(6);
     rerender({ list: entries(7, "x"), query: "x" });
     expect(result.current.cards).toHaveLength(7);
+  });
+});
+
+/** Near the end of a whole page of 250: the visible part reaches 20,700 + 400 px into the list. */
+const NEAR_THE_END = 20_700;
+/** The cards that fill it (251.2 strides, a cut card, a spare), and those a page more adds ahead of them. */
+const FILLED_NEAR_THE_END = 253;
+const FIRST_OF_A_PAGE_MORE = FILLED_NEAR_THE_END + AHEAD_CARDS;
+
+describe("a page more", () => {
+  it("keeps the cards it had, adds those that reach past the visible part, holds the rest's height, and brings the rest in steps after the paint", async () => {
+    vi.useFakeTimers();
+    const paint = stubFrames();
+    const { result, rerender, lengths } = renderList(entries(250), "", listElement(NEAR_THE_END));
+    await paint();
+    lengths.length = 0;
+    const grown = entries(500);
+    rerender({ list: grown, query: "" });
+    expect(result.current.cards).toHaveLength(FIRST_OF_A_PAGE_MORE);
+    expect(result.current.cards[0]?.id).toBe("w0");
+    expect(result.current.restHeight).toBe((500 - FIRST_OF_A_PAGE_MORE) * STRIDE);
+    expect(result.current.exact).toBe(true);
+    expect(result.current.whole).toBe(false);
+    // Nothing more before the paint of those cards.
+    await act(async () => vi.advanceTimersByTime(REST_OF_LIST_MS - 1));
+    expect(result.current.cards).toHaveLength(FIRST_OF_A_PAGE_MORE);
+    await paint();
+    expect(result.current.cards).toBe(grown);
+    expect(result.current.restHeight).toBe(0);
+    const steps = added([250, ...lengths].filter((length, i, all) => length !== all[i - 1]));
+    expect(steps[0]).toBe(FIRST_OF_A_PAGE_MORE - 250);
+    expect(steps.length).toBeGreaterThan(2);
+    expect(Math.max(...steps.slice(1))).toBeLessThanOrEqual(MAX_STEP_CARDS);
+  });
+
+  it("comes in steps again after a first page more has come whole", async () => {
+    vi.useFakeTimers();
+    const paint = stubFrames();
+    const { result, rerender } = renderList(entries(250), "", listElement(NEAR_THE_END));
+    await paint();
+    rerender({ list: entries(500), query: "" });
+    await paint();
+    expect(result.current.cards).toHaveLength(500);
+    rerender({ list: entries(750), query: "" });
+    expect(result.current.cards).toHaveLength(500);
+    expect(result.current.restHeight).toBe(250 * STRIDE);
+    await paint();
+    expect(result.current.cards).toHaveLength(750);
   });
 });
 
@@ -227,7 +275,7 @@ describe("input while a new list has only its first cards", () => {
   // "at once": within the input's own listeners, before its action; "next
   // task": a key's scroll, animated towards a target that the height held for
   // the rest already places, has the cards before its first frame.
-  it.each<[string, "at once" | "next task" | "never", (list: HTMLElement) => void]>([
+  const inputs: [string, "at once" | "next task" | "never", (list: HTMLElement) => void][] = [
     ["End on the page", "next task", key(page, "End")],
     ["PageDown on a card", "next task", key(card, "PageDown")],
     ["Space on the page", "next task", key(page, " ")],
@@ -239,7 +287,8 @@ describe("input while a new list has only its first cards", () => {
     ["a press on the list (its scroll bar)", "at once", on("mousedown", (t) => new MouseEvent(t, { bubbles: true }))],
     ["a touch", "at once", on("touchstart", (t) => new Event(t, { bubbles: true }))],
     ["a scroll of the list", "at once", on("scroll", (t) => new Event(t))],
-  ])("%s: the whole list %s", async (_, when, send) => {
+  ];
+  it.each(inputs)("%s: the whole list %s", async (_, when, send) => {
     vi.useFakeTimers();
     const paint = stubFrames();
     const element = listElement();
@@ -259,6 +308,24 @@ describe("input while a new list has only its first cards", () => {
     act(() => vi.advanceTimersByTime(0));
     expect(result.current.cards).toHaveLength(when === "never" ? 6 : 250);
     expect(result.current.restHeight).toBe(when === "never" ? (250 - 6) * STRIDE : 0);
+  });
+
+  // A page more is brought by a scroll and comes while it goes on: nothing
+  // renders its rest at once, which would stall that scroll.
+  it.each(inputs)("%s on a page more: its steps alone bring the rest", async (_, __, send) => {
+    vi.useFakeTimers();
+    const paint = stubFrames();
+    const element = listElement(NEAR_THE_END);
+    const { result, rerender } = renderList(entries(250), "", element);
+    await paint();
+    rerender({ list: entries(500), query: "" });
+    send(element);
+    act(() => vi.advanceTimersByTime(0));
+    expect(result.current.cards).toHaveLength(FIRST_OF_A_PAGE_MORE);
+    clock += KEYS_QUIET_MS;
+    await act(async () => vi.advanceTimersByTime(KEYS_QUIET_MS));
+    await paint();
+    expect(result.current.cards).toHaveLength(500);
   });
 
   it("takes a scroll key at once when no card has been measured to hold the rest's height", () => {

@@ -52,7 +52,9 @@ describe("load more", () => {
 
     act(() => first.report(false));
     expect(cards()).toHaveLength(250);
+    // The page's cards come as a new list's do: those in view, then the rest in steps.
     act(() => first.report());
+    await settleList();
     expect(cards()).toHaveLength(500);
     expect(first.disconnected).toBe(true);
 
@@ -62,6 +64,7 @@ describe("load more", () => {
       second.report();
       second.report();
     });
+    await settleList();
     expect(cards()).toHaveLength(601);
     expect(sentinelText()).toBeUndefined();
     expect(FakeIntersectionObserver.live()).toHaveLength(0);
@@ -73,6 +76,7 @@ describe("load more", () => {
     expect(liveObserver().options.root).toBeNull();
     setBox(list(), { scrollHeight: 5000, clientHeight: 600 });
     act(() => liveObserver().report());
+    await settleList();
     expect(liveObserver().options.root).toBe(list());
   });
 
@@ -84,6 +88,7 @@ describe("load more", () => {
     expect(cards()).toHaveLength(250);
     setBox(list(), { scrollHeight: 5000, clientHeight: 600, scrollTop: 4100 });
     fireEvent.scroll(list());
+    await settleList();
     expect(cards()).toHaveLength(500);
   });
 
@@ -91,6 +96,7 @@ describe("load more", () => {
     stubData(manyWords(600));
     await renderLoaded();
     act(() => liveObserver().report());
+    await settleList();
     fireEvent.click(cards()[400]);
     expect(selectedWord()).toBe("word000400");
     fireEvent.change(screen.getByLabelText("Search dictionary"), { target: { value: "word " } });
@@ -133,6 +139,7 @@ describe("load more", () => {
     await renderLoaded();
     act(() => liveObserver().report());
     fireEvent.click(screen.getByText("Save word"));
+    await settleList();
     expect(cards()).toHaveLength(500);
   });
 
