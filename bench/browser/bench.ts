@@ -11,6 +11,7 @@
 //    query's total and first result.
 import type { Page } from "playwright-core";
 import { launchChromium } from "../../tests/support/browser";
+import { endWithLaunchers } from "./launchers";
 import { startStaticServer } from "../../tests/support/static-server";
 import { entriesOf, expectedResults, totalText } from "../../tests/e2e/data";
 
@@ -106,6 +107,7 @@ function changingPrefix(word: string, min: number): string {
 }
 
 async function main() {
+  endWithLaunchers();
   const server = await startStaticServer();
   const browser = await launchChromium();
   try {

@@ -39,12 +39,12 @@ alone, so that many starts of two builds can be compared back to back.
 import argparse
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
+import lifetime  # noqa: E402
 from realwindow import (FETCH_FLOOR, FLOOR, FLOOR_LOADED, PAINT, PROGRAM, ROOT, Bench, Keyboard,  # noqa: E402
                         load_average, median, memory, watch)
 
@@ -273,6 +273,72 @@ const tick = () => {
   } else setTimeout(tick, 5);
 };
 tick();
+"""
+
+# A page more. Beside the page's work, a chain of 0 ms timeouts (a gap
+# between two is a task that held the page, plus the timer's own few ms) and
+# an animation-frame loop (a gap is a frame lost). The page more's moment is
+# the first scroll event that comes within the load-more margin of the list's
+# end (or, without one, the first commit of a larger visible count); it is
+# whole once the list holds as many cards as the line under them counts
+# (`whole`, and `wholePainted` the frame after; the last such moment counts,
+# for a second page that follows the first).
+PAGE_MORE_WATCH = """
+const list = document.querySelector('.result-list');
+const cards = list.getElementsByClassName('result-card');
+const counted = () => {
+  const m = (document.querySelector('.result-limit')?.textContent ?? '').match(/^Showing (.+?) of /);
+  return m ? Number(m[1].replace(/\\D/g, '')) : null;
+};
+const state = window.__more = { ticks: [], frames: [], first: counted(), stop: false, changed: performance.now() };
+const tick = () => { state.ticks.push(performance.now()); if (!state.stop) setTimeout(tick, 0); };
+const frame = () => { state.frames.push(performance.now()); if (!state.stop) requestAnimationFrame(frame); };
+tick();
+requestAnimationFrame(frame);
+list.addEventListener('scroll', () => {
+  if (state.trigger === undefined && list.scrollHeight - list.scrollTop - list.clientHeight < 360)
+    state.trigger = performance.now();
+}, { passive: true });
+new MutationObserver(() => {
+  const now = performance.now();
+  state.changed = now;
+  const shown = counted();
+  if (shown === null || state.first === null || shown <= state.first) return;
+  if (state.trigger === undefined) state.trigger = now;
+  if (cards.length === shown && state.wholeCount !== shown) {
+    state.wholeCount = shown;
+    state.whole = now;
+    requestAnimationFrame(() => setTimeout(() => { state.wholePainted = performance.now(); }, 0));
+  }
+}).observe(document.querySelector('.results-pane'), { subtree: true, childList: true, characterData: true });
+return state.first;
+"""
+
+# Resolves, once the grown page is whole and nothing has changed for
+# `arguments[0]` ms (or after `arguments[1]` ms), with the page more's figures.
+PAGE_MORE_RESULT = """
+const [quiet, limit, done] = [arguments[0], performance.now() + arguments[1], arguments[arguments.length - 1]];
+const longest = (times, from, to) => {
+  let most = 0;
+  for (let i = 1; i < times.length; i++)
+    if (times[i] > from && times[i - 1] < to) most = Math.max(most, times[i] - times[i - 1]);
+  return most;
+};
+const check = () => {
+  const state = window.__more;
+  const now = performance.now();
+  const settled = state.wholePainted !== undefined && now - state.changed >= quiet;
+  if (!settled && now < limit) { setTimeout(check, 20); return; }
+  state.stop = true;
+  const list = document.querySelector('.result-list');
+  const from = state.trigger, to = state.wholePainted ?? now;
+  done({ whole: settled, added: (state.wholeCount ?? state.first) - state.first,
+         task: from === undefined ? null : longest(state.ticks, from, to),
+         frame: from === undefined ? null : longest(state.frames, from, to),
+         toWhole: from === undefined || state.wholePainted === undefined ? null : state.wholePainted - from,
+         top: list.scrollTop, cards: list.getElementsByClassName('result-card').length });
+};
+check();
 """
 
 LIST_NOW = """
@@ -628,6 +694,68 @@ def measure_during_preparation(bench, total, query):
         bench.end(session)
 
 
+# A page more, on the whole list of a one-letter query, at two window sizes.
+PAGE_MORE_QUERY = "a"
+PAGE_MORE_SIZES = ((800, 600), (1280, 800))
+WHEEL_NOTCHES = 60
+WHEEL_NOTCH_MS = 16
+
+
+def set_size(session, width, height):
+    session.call("POST", "/window/rect", {"width": width, "height": height})
+    session.async_script(
+        "const [w, h, done] = arguments; const limit = performance.now() + 10000;"
+        "const tick = () => (innerWidth === w && innerHeight === h) || performance.now() > limit"
+        " ? done(true) : setTimeout(tick, 20); tick();", width, height)
+    time.sleep(0.3)
+
+
+def page_more(bench, session, element, act):
+    """One page more on the whole first page of the query's list: `act`
+    ("wheel" or "end") brings it; returns its figures (PAGE_MORE_RESULT)."""
+    # A new list keeps the scroll offset of the one before: from the top, so
+    # that its end is not reached (and a page more brought) by itself.
+    session.script("document.querySelector('.result-list').scrollTop = 0;")
+    clear_and_type(session, element, "")
+    clear_and_type(session, element, PAGE_MORE_QUERY)
+    session.async_script(SETTLED, 600)
+    window = bench.display.windows(pid=session.pid)[0]
+    if act == "wheel":
+        # From a little above the page's end, a steady wheel well past it.
+        x, y = (int(v) for v in session.script(
+            "const l = document.querySelector('.result-list');"
+            "l.scrollTop = l.scrollHeight - l.clientHeight - 1500;"
+            "const r = l.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];"))
+    else:
+        session.script("const l = document.querySelector('.result-list'); l.scrollTop = 0;"
+                       "l.querySelector('.result-card').focus();")
+    time.sleep(0.3)
+    session.script(PAGE_MORE_WATCH)
+    if act == "wheel":
+        bench.display.run("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click",
+                          "--repeat", str(WHEEL_NOTCHES), "--delay", str(WHEEL_NOTCH_MS), "5", check=False)
+    else:
+        bench.display.run("xdotool", "windowfocus", "--sync", str(window), check=False)
+        bench.display.run("xdotool", "key", "End", check=False)
+    return session.async_script(PAGE_MORE_RESULT, 800, 20000)
+
+
+def measure_page_more(bench, session, element, repeats):
+    """{(act, size): [figures]} for a page more by the wheel and by End."""
+    rect = session.call("GET", "/window/rect")
+    found = {}
+    try:
+        for width, height in PAGE_MORE_SIZES:
+            set_size(session, width, height)
+            for act in ("wheel", "end"):
+                found[(act, (width, height))] = [page_more(bench, session, element, act)
+                                                 for _ in range(repeats)]
+    finally:
+        set_size(session, rect["width"], rect["height"])
+        clear_and_type(session, element, "")
+    return found
+
+
 def choose_queries(session, element, words):
     """For each script and length, the first candidate whose last character
     changes the list, so that there is a change to wait for."""
@@ -651,7 +779,8 @@ def many_queries(words):
     return queries[:SEARCHES]
 
 
-def measure_program(bench, trace, total, words, queries, bursts, repeats, load_only=False):
+def measure_program(bench, trace, total, words, queries, bursts, repeats, load_only=False,
+                    page_more_only=False):
     trace.mark()
     session = bench.session(PROGRAM)
     try:
@@ -665,9 +794,12 @@ def measure_program(bench, trace, total, words, queries, bursts, repeats, load_o
                        memory=memory(session.pid))
         if load_only:
             return figures, queries, bursts
+        element = search_box(session)
+        if page_more_only:
+            figures["page_more"] = measure_page_more(bench, session, element, repeats)
+            return figures, queries, bursts
 
         session.script(KEY_WATCH)
-        element = search_box(session)
         first = key_state(session, element, words["Latin"][0][0], steps=True)
         figures["key_after_load"] = None if first is None else first["painted"] - first["key"]
         figures["steps_after_load"] = parts(first)
@@ -683,6 +815,7 @@ def measure_program(bench, trace, total, words, queries, bursts, repeats, load_o
                            for k, q in queries.items()}
         figures["steps"] = {k: [keystroke_steps(session, element, q) for _ in range(repeats)]
                             for k, q in queries.items()}
+        figures["page_more"] = measure_page_more(bench, session, element, repeats)
         figures["floor"] = measure_floor(session, element, repeats)
         if bursts is None:
             bursts = burst_words(session, element, words)
@@ -870,6 +1003,26 @@ def print_steps(program, queries):
     print("  (to list change: the search, React's render and commit; for the floor, making the cards)")
 
 
+def print_page_more(program):
+    print(f"\na page more on the whole list of {PAGE_MORE_QUERY!r}, ms"
+          f" (the wheel: {WHEEL_NOTCHES} notches {WHEEL_NOTCH_MS} ms apart from 1,500 px above"
+          f" the page's end; End: on the focused first card)")
+    print(f"  {'':30}{'cards':>7}{'longest task':>22}{'longest frame gap':>22}{'to the whole page':>22}")
+    print(f"  {'':30}{'added':>7}" + f"{'median':>8}{'max':>7}{'n':>7}" * 3)
+    for (act, (width, height)) in sorted({k for r in program for k in r["page_more"]}):
+        got = [m for r in program for m in r["page_more"][(act, (width, height))]]
+        label = f"{'wheel' if act == 'wheel' else 'End'}, {width}x{height} (n={len(got)})"
+        added = sorted({m["added"] for m in got})
+        cells = ""
+        for key in ("task", "frame", "toWhole"):
+            values = [m[key] for m in got if m[key] is not None]
+            cells += f"{fmt(median(values)):>8}{fmt(max(values, default=None)):>7}{len(values):>7}"
+        print(f"  {label:30}{'/'.join(str(a) for a in added)[:7]:>7}{cells}")
+    print("  (longest task: the longest gap of a chain of 0 ms timeouts from the page more's scroll"
+          " to the frame after its whole page, the timer's own ~4 ms included; to the whole page:"
+          " from that scroll to that frame)")
+
+
 def print_bursts(program, bursts, floor):
     print(f"\nburst: six keys -> the word's list painted, ms after the last key"
           f"{'median':>8}{'max':>8}{'/floor':>8}{'spacing':>9}  box whole")
@@ -917,14 +1070,16 @@ def print_memory(program, fetch, bare):
 
 
 def main():
+    lifetime.own()
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--repeats", type=int, default=3, help="keystrokes per query and run")
     parser.add_argument("--load-only", action="store_true", help="loading figures alone")
+    parser.add_argument("--page-more-only", action="store_true", help="a page more's figures alone")
     parser.add_argument("--busy", type=int, default=0, metavar="N",
                         help="N processes that keep a core busy each, for the whole run")
     args = parser.parse_args()
-    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(args.busy)]
+    busy = lifetime.busy(args.busy)
     try:
         run_all(args)
     finally:
@@ -944,11 +1099,13 @@ def run_all(args):
     queries = bursts = None
     try:
         for run in range(args.runs):
-            bare.append(measure_bare(bench))
-            fetch.append(measure_fetch_floor(bench, trace))
+            if not args.page_more_only:
+                bare.append(measure_bare(bench))
+                fetch.append(measure_fetch_floor(bench, trace))
             figures, queries, bursts = measure_program(bench, trace, total, words, queries, bursts,
-                                                       args.repeats, args.load_only)
-            if not args.load_only:
+                                                       args.repeats, args.load_only,
+                                                       args.page_more_only)
+            if not args.load_only and not args.page_more_only:
                 figures["during_preparation"] = measure_during_preparation(bench, total,
                                                                            words["Latin"][0][0])
             program.append(figures)
@@ -960,6 +1117,9 @@ def run_all(args):
 
     print(f"runs: {args.runs} of each program, medians; process start from /proc (10 ms ticks);"
           f" {total} records; load average at the end: {load_average()}")
+    if args.page_more_only:
+        print_page_more(program)
+        return
     if not any(r["requests"][FILES[0]]["lookup"] is not None for r in program):
         print("host request trace: none written (n/a)")
     print_start(program, fetch, bare)
@@ -970,6 +1130,7 @@ def run_all(args):
     print_keys(program, queries, floor)
     print_whole(program, queries)
     print_steps(program, queries)
+    print_page_more(program)
     print_bursts(program, bursts, floor)
     print_memory(program, fetch, bare)
 

@@ -28,6 +28,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
+import lifetime  # noqa: E402
 from realwindow import PROGRAM, ROOT, Bench, load_average, memory  # noqa: E402
 
 FILE = os.path.join(ROOT, "out", "assets", "thesaurus.json")
@@ -155,19 +156,25 @@ def scenario(bench, trace, count, abort_half, args, expected):
         sampler = threading.Thread(target=sample, args=(session, state, stop, args.limit_mib))
         sampler.start()
         result = {}
+        # The sampler stops however the burst ends: a signal arrives as an
+        # exception, and a sampler left running would keep the interpreter
+        # from exiting.
         try:
-            # The burst may outlast WebDriver's usual limits.
-            session.call("POST", "/timeouts", {"script": 1800000})
-            result = session.driver.request(
-                "POST", f"/session/{session.id}/execute/async",
-                {"script": BURST, "args": [count, abort_half, args.late, URL, SMALL_URL, *expected]},
-                timeout=1800)
-        except Exception as error:  # a killed program or a timed-out script
-            result = {"failed": str(error)[:120]}
-        if "failed" not in result:
-            time.sleep(args.after)
-        stop.set()
-        sampler.join()
+            try:
+                # The burst may outlast WebDriver's usual limits.
+                session.call("POST", "/timeouts", {"script": 1800000})
+                result = session.driver.request(
+                    "POST", f"/session/{session.id}/execute/async",
+                    {"script": BURST, "args": [count, abort_half, args.late, URL, SMALL_URL,
+                                               *expected]},
+                    timeout=1800)
+            except Exception as error:  # a killed program or a timed-out script
+                result = {"failed": str(error)[:120]}
+            if "failed" not in result:
+                time.sleep(args.after)
+        finally:
+            stop.set()
+            sampler.join()
         after = None if state.get("over_limit") else memory(session.pid).get("host", (0,))[0]
         handed = trace_last_bytes(trace, result.get("begun", 0)) if "begun" in result else None
         return base, state, after, result, handed
@@ -183,6 +190,7 @@ def fmt(value, unit=""):
 
 
 def main():
+    lifetime.own()
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--counts", default="100,300")
     parser.add_argument("--late", type=int, default=1000, help="ms after the burst")

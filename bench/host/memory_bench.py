@@ -37,6 +37,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
+import lifetime  # noqa: E402
 from breakdown_bench import MARK_SEEN, SEARCH_BOX, SEARCH_MANY, candidate_words, many_queries  # noqa: E402
 from realwindow import (FETCH_FLOOR, FLOOR, FLOOR_LOADED, PAINT, PROGRAM, Bench, descendants,  # noqa: E402
                         load_average, median, memory, process_name, watch)
@@ -164,6 +165,7 @@ def fmt(value):
 
 
 def main():
+    lifetime.own()
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--rounds", type=int, default=1,

@@ -39,6 +39,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+import lifetime  # noqa: E402
 from realwindow import PROGRAM, Bench, descendants, load_average, median, process_name  # noqa: E402
 from breakdown_bench import KEY_RESULT, KEY_WATCH, MARK_SEEN, clear_and_type, search_box, type_text  # noqa: E402
 
@@ -243,6 +244,7 @@ def print_busy(title, starts):
 
 
 def main():
+    lifetime.own()
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--no-worker", action="store_true")

@@ -17,6 +17,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
+import lifetime  # noqa: E402
 from realwindow import FLOOR, FLOOR_LOADED, PAINT, PROGRAM, Bench, median, rss_mib, watch  # noqa: E402
 
 # The web view keeps no resource timing for a custom scheme, so the page is
@@ -41,6 +42,7 @@ def measure(bench, binary, loaded_script):
 
 
 def main():
+    lifetime.own()
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()

@@ -6,11 +6,14 @@
 #   bash bench/web/garbage.sh [rounds]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+. "$root/bench/web/lifetime.sh"
 wrapper="$(mktemp)"
 trap 'rm -f "$wrapper"' EXIT
 printf '#!/bin/sh\nexec %s --logGC=true "$@"\n' "${JSC:-/usr/bin/jsc}" >"$wrapper"
 chmod +x "$wrapper"
-JSC="$wrapper" bash "$root/bench/web/jsc.sh" --jsc-only "$root/bench/web/search-garbage.bench.ts" "${1:-2}" 2>&1 | python3 -c '
+# In a function so that the whole pipeline can go through `run`.
+summed() {
+  JSC="$wrapper" bash "$root/bench/web/jsc.sh" --jsc-only "$root/bench/web/search-garbage.bench.ts" "${1:-2}" 2>&1 | python3 -c '
 import re, sys
 query = None; sizes = []
 for line in sys.stdin:
@@ -31,3 +34,5 @@ if sizes:
     for s, q in sorted(sizes, reverse=True)[:5]:
         print(f"  {s:>8,} kB  {q!r}")
 '
+}
+run summed "$@"

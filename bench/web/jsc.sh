@@ -8,6 +8,7 @@
 # OSTREL_ASSETS is passed on when set.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+. "$root/bench/web/lifetime.sh"
 both=1
 if [[ ${1:-} == --jsc-only ]]; then
   both=0
@@ -34,8 +35,10 @@ if [[ $both == 0 ]]; then
   exec "$jsc_bin" "$work/bench.js" -- "$@"
 fi
 # One after the other, never at once, so that neither run disturbs the other.
-{ echo "jsc ($jsc_bin)"; "$jsc_bin" "$work/bench.js" -- "$@"; } >"$work/jsc.txt"
-{ echo "node $(node --version)"; "$root/node_modules/.bin/tsx" "$entry" "$@"; } >"$work/node.txt"
+echo "jsc ($jsc_bin)" >"$work/jsc.txt"
+run "$jsc_bin" "$work/bench.js" -- "$@" >>"$work/jsc.txt"
+echo "node $(node --version)" >"$work/node.txt"
+run "$root/node_modules/.bin/tsx" "$entry" "$@" >>"$work/node.txt"
 python3 - "$work/jsc.txt" "$work/node.txt" <<'PY'
 import sys, unicodedata
 def width(line):

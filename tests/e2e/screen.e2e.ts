@@ -202,6 +202,14 @@ test("scrolling the list brings in the next page, on wide and on narrow screens"
   await openLoaded(wide);
   await wide.locator(".result-list").evaluate((list) => list.scrollTo(0, list.scrollHeight));
   await wide.locator(".result-card").nth(499).waitFor({ timeout: 10_000 });
+  // The page's cards come in steps: wait until the list holds as many as the line counts.
+  await wide.waitForFunction(
+    () =>
+      document.querySelectorAll(".result-card").length ===
+      Number(document.querySelector(".result-limit")?.textContent?.match(/^Showing ([\d,]+) of/)?.[1].replace(/,/g, "")),
+    undefined,
+    { timeout: 10_000 },
+  );
   // The scroll event and the observer may both report before the next render: one page each.
   const shown = await wide.locator(".result-card").count();
   assert.ok(shown === 500 || shown === 750, `${shown} cards`);
