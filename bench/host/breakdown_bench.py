@@ -23,11 +23,16 @@ and the RSS and PSS of every process after loading and after 200 searches. Print
 its floor from the same run; a mark or trace the build does not write is
 shown as n/a. This is a benchmark, not a test: it asserts nothing.
 
-    python3 bench/host/breakdown_bench.py [--runs N] [--repeats K] [--load-only] [--busy N]
+    python3 bench/host/breakdown_bench.py [--runs N] [--repeats K] [--load-only] [--page-more-only]
+                                          [--busy N]
                                                      (OSTREL_BUILD_DIR, default build/)
 
 The keystrokes also give the time from the new list's first paint to the
-paint of its whole page of cards (250, or all of a shorter list). --busy N
+paint of its whole page of cards (250, or all of a shorter list). A page more
+is timed on the whole list of 'a' at 800x600 and 1280x800, brought by a steady
+wheel and by End: the longest task and the longest frame gap from its scroll
+to the frame after its whole grown page, and the time to that frame
+(--page-more-only prints these alone, from starts of the program only). --busy N
 keeps N further processes spinning on a core each for the whole run, to see
 the figures on a loaded machine.
 
@@ -1007,8 +1012,8 @@ def print_page_more(program):
     print(f"\na page more on the whole list of {PAGE_MORE_QUERY!r}, ms"
           f" (the wheel: {WHEEL_NOTCHES} notches {WHEEL_NOTCH_MS} ms apart from 1,500 px above"
           f" the page's end; End: on the focused first card)")
-    print(f"  {'':30}{'cards':>7}{'longest task':>22}{'longest frame gap':>22}{'to the whole page':>22}")
-    print(f"  {'':30}{'added':>7}" + f"{'median':>8}{'max':>7}{'n':>7}" * 3)
+    print(f"  {'':30}{'cards':>12}{'longest task':>22}{'longest frame gap':>22}{'to the whole page':>22}")
+    print(f"  {'':30}{'added':>12}" + f"{'median':>8}{'max':>7}{'n':>7}" * 3)
     for (act, (width, height)) in sorted({k for r in program for k in r["page_more"]}):
         got = [m for r in program for m in r["page_more"][(act, (width, height))]]
         label = f"{'wheel' if act == 'wheel' else 'End'}, {width}x{height} (n={len(got)})"
@@ -1017,7 +1022,7 @@ def print_page_more(program):
         for key in ("task", "frame", "toWhole"):
             values = [m[key] for m in got if m[key] is not None]
             cells += f"{fmt(median(values)):>8}{fmt(max(values, default=None)):>7}{len(values):>7}"
-        print(f"  {label:30}{'/'.join(str(a) for a in added)[:7]:>7}{cells}")
+        print(f"  {label:30}{'/'.join(str(a) for a in added):>12}{cells}")
     print("  (longest task: the longest gap of a chain of 0 ms timeouts from the page more's scroll"
           " to the frame after its whole page, the timer's own ~4 ms included; to the whole page:"
           " from that scroll to that frame)")
