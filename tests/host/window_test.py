@@ -606,6 +606,9 @@ input.dispatchEvent(new Event('input', {bubbles: true}));""")
 
     def test_a_page_more_takes_the_wheel_and_end_as_the_whole_grown_page_does(self):
         w = self.w
+        # A new list keeps the offset of the one before: the tests after this
+        # one find the list at its top.
+        self.addCleanup(w.script, "document.querySelector('.result-list').scrollTop = 0;")
         state = """
 const list = document.querySelector('.result-list');
 const line = list.querySelector('.result-limit');
