@@ -181,7 +181,8 @@ export function useFirstCards(
     ? cardsToFill({ reach: view.current.reach, stride: stride > 0 ? stride : view.current.stride }) + AHEAD_CARDS
     : cardsToFill(view.current);
   const cards = progress.key === key ? Math.max(progress.cards, first) : first;
-  const all = cards >= visibleResults.length;
+  const length = visibleResults.length;
+  const all = cards >= length;
   // A step is timed from its render on: the wait for its turn is not its cost.
   const step = asked.current;
   if (step !== undefined && step.key === key && step.cards === cards && step.renderedAt === undefined) {
@@ -189,7 +190,6 @@ export function useFirstCards(
   }
   // A list that has come whole counts the cards it shows, so that the cards
   // it gains later (a page more) come as a new list's do.
-  const length = visibleResults.length;
   if (all && (progress.key !== key || progress.cards !== length || !progress.wasWhole)) {
     setProgress({ key, cards: length, wasWhole: true });
   }
@@ -234,14 +234,13 @@ export function useFirstCards(
   // The first step waits for the paint of the first cards (or the fallback's
   // time); each later one is asked for as soon as the one before is committed.
   // Either holds off while keys come.
-  const total = visibleResults.length;
   useLayoutEffect(() => {
     // A whole list's next growth waits for the paint of its first cards again.
     if (all) painted.current = undefined;
     if (all || paused) return;
     // A step of `size` cards, or, with none, the whole rest at once.
     const step = (size?: number) => {
-      const next = size === undefined ? WHOLE : nextStep(cards, total, size);
+      const next = size === undefined ? WHOLE : nextStep(cards, length, size);
       asked.current = size === undefined ? undefined : { key, cards: next, size };
       startTransition(() => setProgress(reaching(key, next)));
     };
@@ -275,7 +274,7 @@ export function useFirstCards(
       clearTimeout(timer);
       stopWaiting();
     };
-  }, [all, cards, growing, key, paused, total]);
+  }, [all, cards, growing, key, length, paused]);
 
   // Input that would move through the list takes it whole first: these
   // listeners run before the input's own action (a wheel notch, a drag of the
@@ -316,7 +315,7 @@ export function useFirstCards(
 
   // The same array for as long as the same cards are shown, so that a render for anything else leaves the list alone.
   const shown = useMemo(() => (all ? visibleResults : visibleResults.slice(0, cards)), [all, visibleResults, cards]);
-  const rest = all ? 0 : restHeight(visibleResults.length - cards, stride);
+  const rest = all ? 0 : restHeight(length - cards, stride);
   const restMargin = rest > 0 ? Math.min(pitch.gap, rest) : 0;
   const exact = all || rest > 0;
   return useMemo(
