@@ -521,6 +521,19 @@ return {top: list.scrollTop, pageEnd,
         def home_after_end():
             keys("Tab", "Tab", "Tab", "End")
             time.sleep(0.5)
+            # WebKit adds a key's animated scroll to one still running, so
+            # Home waits for End's to come to rest (a busy machine draws it
+            # out), whole list or not.
+            w.session.async_script("""
+const done = arguments[arguments.length - 1];
+const list = document.querySelector('.result-list');
+const limit = performance.now() + 5000;
+let last = list.scrollTop, since = performance.now();
+const tick = () => {
+  if (list.scrollTop !== last) { last = list.scrollTop; since = performance.now(); }
+  if (performance.now() - since >= 200 || performance.now() > limit) done(true); else setTimeout(tick, 20);
+};
+tick();""")
             keys("Home")
 
         def after_typing(query, act, whole_first):
