@@ -1,18 +1,13 @@
 #include "access_check.hpp"
 
-#include <glib.h>
-
 #include <algorithm>
 
 #include "shell_vocabulary.hpp"
+#include "text_bytes.hpp"
 #include "url.hpp"
 
 namespace ostrel::config {
 namespace {
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 bool any_matches(const std::vector<WildcardPattern>& patterns, std::string_view text) {
   return std::any_of(patterns.begin(), patterns.end(),
@@ -61,11 +56,11 @@ PageOrigin classify_page_origin(std::string_view page_url, std::string_view appl
   // The host serves its own pages by scheme and host alone, whatever port an
   // address names. Both compare without regard to case, as the URL rules
   // have it: "OSTREL://LOCALHOST/" is the application origin too.
-  if (equal_ignoring_ascii_case(p.scheme, a.scheme) && equal_ignoring_ascii_case(p.host, a.host)) {
+  if (ascii_equal_ignoring_case(p.scheme, a.scheme) && ascii_equal_ignoring_case(p.host, a.host)) {
     return PageOrigin::local;
   }
   for (const auto scheme : registered_schemes) {
-    if (equal_ignoring_ascii_case(p.scheme, scheme)) return PageOrigin::local;
+    if (ascii_equal_ignoring_case(p.scheme, scheme)) return PageOrigin::local;
   }
   return PageOrigin::remote;
 }

@@ -8,8 +8,8 @@
 
 namespace ostrel::config {
 
-// An absolute URL, kept as the parts the URL parser found, percent-encoding
-// as written. Parts a URL does not have are empty; a port that is not given
+// An absolute URL, kept as the parts the URL parser found, percent-escapes
+// in one form. Parts a URL does not have are empty; a port that is not given
 // is absent.
 struct Url {
   std::string scheme;  // lower case, as the parser normalises it
@@ -23,8 +23,12 @@ struct Url {
   bool operator==(const Url&) const = default;
 };
 
-// Parses an absolute URL with GLib's parser. On failure the description is
-// the parser's own message.
+// Parses an absolute URL by the generic syntax, reading it the way the
+// Linux web view's libraries do, so that both builds class a page alike.
+// Escapes of letters, digits and "-._~" are decoded, other escapes get
+// upper-case digits, bytes that may not stand as they are are escaped, dot
+// segments are removed; the host is decoded, keeps its case, and must be
+// ASCII. On failure the description says what was wrong.
 ParseResult<Url> parse_url(std::string_view text);
 
 }  // namespace ostrel::config

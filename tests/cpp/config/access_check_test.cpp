@@ -7,6 +7,7 @@
 
 #include "permission_authority.hpp"
 #include "shell_vocabulary.hpp"
+#include "text_bytes.hpp"
 
 namespace ostrel::config {
 namespace {
@@ -257,6 +258,52 @@ INSTANTIATE_TEST_SUITE_P(
                     program("ostrel:/.//localhost/", PageOrigin::remote),
                     program(std::string_view("ostrel://localhost\0/", 20), PageOrigin::remote),
                     program("", PageOrigin::remote)));
+
+// Escapes in the host are decoded before the comparison; a host outside
+// ASCII is never the application's, whatever it might fold to.
+INSTANTIATE_TEST_SUITE_P(EscapedPages, PageOrigins,
+                         testing::Values(program("ostrel://%4COCALHOST/", PageOrigin::local),
+                                         program("ostrel://localhost/%zz", PageOrigin::remote),
+                                         program("ostrel://local%zzhost/", PageOrigin::remote),
+                                         program("ostrel://localhost%2e/", PageOrigin::remote),
+                                         program("ostrel://localho\xc5\xbft/", PageOrigin::remote),
+                                         program("ostrel://\xef\xbd\x8cocalhost/",
+                                                 PageOrigin::remote),
+                                         program("ostrel://[::1]/", PageOrigin::remote),
+                                         program("ostrel://u@localhost/", PageOrigin::local),
+                                         program("ostrel://localhost:65536/", PageOrigin::remote)));
+
+struct CaseCompare {
+  std::string_view a;
+  std::string_view b;
+  bool equal;
+};
+
+class AsciiCase : public testing::TestWithParam<CaseCompare> {};
+
+TEST_P(AsciiCase, OnlyAsciiLettersFoldAndLengthsMustAgree) {
+  EXPECT_EQ(ascii_equal_ignoring_case(GetParam().a, GetParam().b), GetParam().equal)
+      << GetParam().a << " / " << GetParam().b;
+  EXPECT_EQ(ascii_equal_ignoring_case(GetParam().b, GetParam().a), GetParam().equal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, AsciiCase,
+    testing::Values(CaseCompare{"ostrel", "OSTREL", true}, CaseCompare{"OsTrEl", "oStReL", true},
+                    CaseCompare{"", "", true}, CaseCompare{"Az", "aZ", true},
+                    CaseCompare{"ostrel", "ostre", false}, CaseCompare{"a", "b", false},
+                    // Pairs one bit (0x20) apart that are not letters.
+                    CaseCompare{"@", "`", false}, CaseCompare{"[", "{", false},
+                    CaseCompare{"]", "}", false}, CaseCompare{"^", "~", false},
+                    CaseCompare{"0", "\x10", false},
+                    // Bytes of other characters stay as they are.
+                    CaseCompare{"\xc3\xa9", "\xc3\x89", false},  // "é" and "É"
+                    CaseCompare{"\xc9", "\xe9", false}, CaseCompare{"\xc3", "\xe3", false},
+                    CaseCompare{"\xff", "\xff", true}, CaseCompare{"X\xc3\xa9", "x\xc3\xa9", true},
+                    // A NUL is compared like any other byte.
+                    CaseCompare{std::string_view("a\0b", 3), std::string_view("A\0B", 3), true},
+                    CaseCompare{std::string_view("a\0b", 3), std::string_view("a\0c", 3), false},
+                    CaseCompare{std::string_view("a\0", 2), "a", false}));
 
 TEST(PermissionAuthority, ChecksFromManyThreadsAgree) {
   const PermissionAuthority authority(build_access_tables());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace ostrel::platform {
 namespace {
 
@@ -52,6 +55,51 @@ TEST(RequestForm, PercentEscapesAndUnicodeStayReadable) {
   EXPECT_TRUE(readable_uri("ostrel://localhost/%FF%FE"));
   EXPECT_TRUE(readable_uri("ostrel://localhost/\xe1\x80\x80"));  // a Myanmar letter
   EXPECT_TRUE(readable_header_value("text/html; q=0.9, \xe1\x80\x80"));
+}
+
+struct Utf8Case {
+  std::string_view what;
+  std::string_view bytes;
+  bool readable;
+};
+
+// Only whole characters in their shortest form, and none of the code points
+// UTF-8 may not carry.
+constexpr Utf8Case kUtf8Cases[] = {
+    {"smallest two-byte", "\xc2\x80", true},
+    {"largest two-byte", "\xdf\xbf", true},
+    {"smallest three-byte", "\xe0\xa0\x80", true},
+    {"just below the surrogates", "\xed\x9f\xbf", true},
+    {"just above the surrogates", "\xee\x80\x80", true},
+    {"U+FFFF", "\xef\xbf\xbf", true},
+    {"smallest four-byte", "\xf0\x90\x80\x80", true},
+    {"U+10FFFF", "\xf4\x8f\xbf\xbf", true},
+    {"overlong NUL", "\xc0\x80", false},
+    {"overlong two-byte", "\xc1\xbf", false},
+    {"overlong three-byte", "\xe0\x9f\xbf", false},
+    {"overlong four-byte", "\xf0\x8f\xbf\xbf", false},
+    {"first surrogate", "\xed\xa0\x80", false},
+    {"last surrogate", "\xed\xbf\xbf", false},
+    {"above U+10FFFF", "\xf4\x90\x80\x80", false},
+    {"lead byte F5", "\xf5\x80\x80\x80", false},
+    {"five-byte form", "\xf8\x88\x80\x80\x80", false},
+    {"lone continuation byte", "\x80", false},
+    {"last continuation byte", "\xbf", false},
+    {"cut-off two-byte", "\xc3", false},
+    {"cut-off three-byte", "\xe2\x82", false},
+    {"cut-off four-byte", "\xf0\x9f\x98", false},
+    {"continuation replaced", "\xc3\x28", false},
+    {"byte FE", "\xfe", false},
+    {"byte FF", "\xff", false},
+};
+
+TEST(RequestForm, HeaderValuesAndAddressesMustBeStrictUtf8) {
+  for (const auto& c : kUtf8Cases) {
+    const std::string value = "a" + std::string(c.bytes) + "z";
+    EXPECT_EQ(readable_header_value(value), c.readable) << c.what;
+    EXPECT_EQ(readable_uri("ostrel://localhost/" + value), c.readable) << c.what;
+  }
+  EXPECT_FALSE(readable_header_value(std::string_view("a\0b", 3)));
 }
 
 }  // namespace
