@@ -1,7 +1,6 @@
 #include "embed.hpp"
 
 #include <brotli/decode.h>
-#include <brotli/encode.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -154,21 +153,6 @@ std::optional<int> window_bits(std::span<const std::uint8_t> stream) {
   const unsigned m = (first >> 4) & 7;
   if (m == 1) return std::nullopt;  // the large-window extension, not standard Brotli
   return m == 0 ? 17 : 8 + static_cast<int>(m);
-}
-
-Bytes compress(std::span<const std::uint8_t> bytes, int quality) {
-  // The one-shot encoder writes an empty input as the shortest stream, which
-  // declares a 16-bit window. This one declares the 22 bits of every other
-  // stream: WBITS "1" "101", then ISLAST and ISLASTEMPTY set.
-  if (bytes.empty()) return Bytes{0x3B};
-  Bytes out(BrotliEncoderMaxCompressedSize(bytes.size()));
-  std::size_t size = out.size();
-  if (out.empty() || !BrotliEncoderCompress(quality, kWindowBits, BROTLI_MODE_GENERIC, bytes.size(),
-                                            bytes.data(), &size, out.data())) {
-    throw std::runtime_error("Brotli compression failed");
-  }
-  out.resize(size);
-  return out;
 }
 
 Layout compress_all(std::span<const SourceFile> files, const CompressOptions& options) {

@@ -1,31 +1,20 @@
 #include "context_thread.hpp"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "obtain_context.hpp"
+#include "this_thread.hpp"
 
 namespace ostrel::host {
 namespace {
 
-std::string thread_name() {
-  char name[16] = {};
-  pthread_getname_np(pthread_self(), name, sizeof name);
-  return name;
-}
-
-std::size_t stack_size() {
-  pthread_attr_t attr;
-  pthread_getattr_np(pthread_self(), &attr);
-  std::size_t size = 0;
-  pthread_attr_getstacksize(&attr, &size);
-  pthread_attr_destroy(&attr);
-  return size;
-}
+using testing_support::this_thread_id;
+using testing_support::this_thread_name;
+using testing_support::this_thread_stack_size;
 
 // Reads back what a step wrote to a temporary stream.
 struct Capture {
@@ -42,12 +31,12 @@ struct Capture {
 TEST(ContextThread, RunsOnANamedThreadWithItsOwnStackAndIsWaitedFor) {
   std::string name;
   std::size_t size = 0;
-  pthread_t self = pthread_self();
+  const auto self = this_thread_id();
   bool other_thread = false;
   const auto outcome = run_on_named_thread(kContextThreadName, kContextStackSize, [&] {
-    name = thread_name();
-    size = stack_size();
-    other_thread = !pthread_equal(self, pthread_self());
+    name = this_thread_name();
+    size = this_thread_stack_size();
+    other_thread = this_thread_id() != self;
   });
   EXPECT_EQ(outcome.kind, ThreadOutcome::Kind::finished);
   EXPECT_TRUE(other_thread);
@@ -114,7 +103,13 @@ TEST(ObtainContext, AThreadWithoutItsStackGivesTheFixedMessage) {
 // process dies at once by the platform's own report, never with status 101.
 TEST(ContextThreadDeathTest, AFailedAllocationNamesItsSizeAndAbortsWithout101) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(end_for_failed_allocation(4096), testing::KilledBySignal(SIGABRT),
+#if defined(_WIN32)
+  // The C run time's abort ends a Windows process with status 3.
+  const auto aborted = testing::ExitedWithCode(3);
+#else
+  const auto aborted = testing::KilledBySignal(SIGABRT);
+#endif
+  EXPECT_EXIT(end_for_failed_allocation(4096), aborted,
               "^out of memory: 4096 bytes could not be allocated for the application context\n$");
 }
 

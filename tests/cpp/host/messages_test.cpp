@@ -23,15 +23,26 @@ TEST(Messages, ThreadFailureReportNamesThreadPlaceAndMessage) {
 }
 
 TEST(Messages, MissingRuntimeDialogHasThreeParagraphsAndOneLink) {
+#if defined(_WIN32)
+  const std::string_view first = "Could not find the WebView2 Runtime.";
+  const std::string_view url = "https://developer.microsoft.com/en-us/microsoft-edge/webview2/";
+#else
+  const std::string_view first = "Could not find the WebKitGTK Runtime.";
+  const std::string_view url = "https://webkitgtk.org/";
+#endif
   const std::string text = platform::missing_runtime_text();
   EXPECT_EQ(text,
-            "Could not find the WebKitGTK Runtime.\n\n"
-            "Make sure it is installed or download it from https://webkitgtk.org/\n\n"
-            "You may have it installed on another user account, but it is not available for "
-            "this one.\n");
+            std::string(first) + "\n\nMake sure it is installed or download it from " +
+                std::string(url) +
+                "\n\nYou may have it installed on another user account, but it is not available "
+                "for this one.\n");
+  const std::string link = "<a href=\"" + std::string(url) + "\">" + std::string(url) + "</a>";
   const std::string markup = platform::missing_runtime_markup();
-  EXPECT_NE(markup.find("<a href=\"https://webkitgtk.org/\">https://webkitgtk.org/</a>"),
-            std::string::npos);
+  EXPECT_NE(markup.find(link), std::string::npos);
+  // The task dialog's content: the same text with the address as its link.
+  std::string content = text;
+  content.replace(content.find(url), url.size(), link);
+  EXPECT_EQ(platform::missing_runtime_task_dialog_content(), content);
   EXPECT_EQ(platform::kMissingRuntimeTitle, "Error");
 }
 

@@ -7,7 +7,11 @@ namespace {
 
 TEST(Origin, SerialisedFormHasNoPortAndNoTrailingSlash) {
   EXPECT_EQ(origin_text("ostrel", "localhost"), "ostrel://localhost");
+#if defined(_WIN32)
+  EXPECT_EQ(application_origin(), "http://ostrel.localhost");
+#else
   EXPECT_EQ(application_origin(), "ostrel://localhost");
+#endif
 }
 
 TEST(Origin, StartAddressIndexHtmlStandsForTheRoot) {
