@@ -8,10 +8,19 @@
 
 namespace ostrel::platform {
 
-// A scheme of our own, the same on every run: the web view keeps local
-// storage per origin, so changing either part would lose the saved words.
+// The same on every run: the web view keeps local storage per origin, so
+// changing either part would lose the saved words.
+#if defined(_WIN32)
+// Plain http under a name of the reserved .localhost domain: such a name
+// never reaches a network, and the web view counts it a secure context, so
+// the clipboard works.
+inline constexpr std::string_view kOriginScheme = "http";
+inline constexpr std::string_view kOriginHost = "ostrel.localhost";
+#else
+// A scheme of our own.
 inline constexpr std::string_view kOriginScheme = "ostrel";
 inline constexpr std::string_view kOriginHost = "localhost";
+#endif
 
 // scheme "://" host: no port, no trailing "/".
 [[nodiscard]] std::string origin_text(std::string_view scheme, std::string_view host);
