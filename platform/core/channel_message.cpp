@@ -3,53 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/utf8.hpp"
+
 namespace ostrel::platform {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-// The length of the well-formed UTF-8 sequence that starts at `at`, or 0:
-// no overlong form, no surrogate, nothing beyond U+10FFFF.
-std::size_t utf8_length(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[at + i]); };
-  const auto follows = [&](std::size_t i) {
-    return at + i < text.size() && (byte(i) & 0xC0) == 0x80;
-  };
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return follows(1) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    if (!follows(1) || !follows(2)) return 0;
-    if (lead == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
-    if (lead == 0xED && byte(1) >= 0xA0) return 0;  // a surrogate
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    if (!follows(1) || !follows(2) || !follows(3)) return 0;
-    if (lead == 0xF0 && byte(1) < 0x90) return 0;   // overlong
-    if (lead == 0xF4 && byte(1) >= 0x90) return 0;  // beyond U+10FFFF
-    return 4;
-  }
-  return 0;
-}
-
-void append_utf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
 
 // A JSON reader over one text. Nested values are walked with a stack of
 // their own rather than by recursion, so no depth of nesting a page can send
@@ -89,7 +48,7 @@ class Reader {
         continue;
       }
       if (static_cast<std::uint8_t>(c) < 0x20) return false;
-      const std::size_t length = utf8_length(text_, pos_);
+      const std::size_t length = text::decode_utf8(text_, pos_).length;
       if (length == 0) return false;
       if (out != nullptr) out->append(text_.substr(pos_, length));
       pos_ += length;
@@ -271,7 +230,7 @@ class Reader {
     } else if (code >= 0xD800 && code <= 0xDFFF) {
       code = 0xFFFD;
     }
-    if (out != nullptr) append_utf8(*out, code);
+    if (out != nullptr) text::append_utf8(*out, code);
     return true;
   }
 
@@ -326,7 +285,7 @@ std::string json_string(std::string_view text) {
   while (at < text.size()) {
     const auto c = static_cast<std::uint8_t>(text[at]);
     if (c >= 0x80) {
-      const std::size_t length = utf8_length(text, at);
+      const std::size_t length = text::decode_utf8(text, at).length;
       if (length == 0) {
         out.append(kReplacement);
         ++at;

@@ -8,6 +8,7 @@
 #include "icon_image.hpp"
 #include "origin.hpp"
 #include "profile_folder.hpp"
+#include "system_text.hpp"
 #include "text.hpp"
 #include "window_frame.hpp"
 

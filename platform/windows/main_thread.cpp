@@ -1,5 +1,6 @@
 #include "main_thread.hpp"
 
+#include "system_text.hpp"
 #include "text.hpp"
 
 namespace ostrel::platform {

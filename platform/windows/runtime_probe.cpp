@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "system_text.hpp"
 #include "text.hpp"
 
 namespace ostrel::platform {

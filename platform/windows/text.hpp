@@ -1,8 +1,6 @@
 // Text between the shell's UTF-8 and the system's UTF-16.
 #pragma once
 
-#include <windows.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +15,5 @@ namespace ostrel::platform {
 
 // UTF-8 of `text`; an unpaired surrogate becomes U+FFFD.
 [[nodiscard]] std::string narrow(std::wstring_view text);
-
-// The system's description of error `error`, trimmed, then " (os error N)".
-[[nodiscard]] std::string system_message(DWORD error);
-
-// The system's description of failure `result`, then its code in hex.
-[[nodiscard]] std::string result_message(HRESULT result);
 
 }  // namespace ostrel::platform

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "system_text.hpp"
 #include "text.hpp"
 
 namespace ostrel::platform {

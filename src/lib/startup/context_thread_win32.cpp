@@ -12,6 +12,8 @@
 
 #include "context_thread.hpp"
 #include "failed_allocation.hpp"
+#include "system_text.hpp"
+#include "text/utf8.hpp"
 
 namespace ostrel::host {
 namespace {
@@ -47,33 +49,10 @@ DWORD WINAPI thread_main(void* data) {
   return 0;
 }
 
-std::string utf8_from(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
-
 }  // namespace
 
 std::string system_error_text(int error) {
-  // The system's messages are a sentence or two; a longer one is cut.
-  wchar_t buffer[1024];
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, static_cast<DWORD>(error), 0, buffer,
-                                      static_cast<DWORD>(std::size(buffer)), nullptr);
-  std::string text = length != 0 ? utf8_from({buffer, length}) : std::string();
-  // The system ends its messages with a line break, sometimes after a blank.
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
-                           text.back() == '\t')) {
-    text.pop_back();
-  }
-  if (text.empty()) text = "Unknown error";
-  return text + " (os error " + std::to_string(error) + ")";
+  return platform::system_message(static_cast<DWORD>(error));
 }
 
 ThreadOutcome run_on_named_thread(std::string_view name, std::size_t stack_size,

@@ -17,6 +17,7 @@
 #include "main_thread.hpp"
 #include "profile_folder.hpp"
 #include "runtime_probe.hpp"
+#include "system_text.hpp"
 #include "text.hpp"
 #include "thread_pool.hpp"
 #include "window_frame.hpp"
