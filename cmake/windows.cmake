@@ -36,10 +36,11 @@ endforeach()
 
 # Brotli: the decoder for the program, the encoder for the tests that make
 # streams of their own. Third-party code: built as it comes, without our
-# warnings.
-file(GLOB brotli_common CONFIGURE_DEPENDS "${OSTREL_BROTLI_SOURCE}/c/common/*.c")
-file(GLOB brotli_dec CONFIGURE_DEPENDS "${OSTREL_BROTLI_SOURCE}/c/dec/*.c")
-file(GLOB brotli_enc CONFIGURE_DEPENDS "${OSTREL_BROTLI_SOURCE}/c/enc/*.c")
+# warnings. The folder is named after the fetched version and never changes,
+# so its files are listed once, when the build is configured.
+file(GLOB brotli_common "${OSTREL_BROTLI_SOURCE}/c/common/*.c")
+file(GLOB brotli_dec "${OSTREL_BROTLI_SOURCE}/c/dec/*.c")
+file(GLOB brotli_enc "${OSTREL_BROTLI_SOURCE}/c/enc/*.c")
 add_library(ostrel_brotli_common STATIC ${brotli_common})
 add_library(ostrel_brotli_dec STATIC ${brotli_dec})
 add_library(ostrel_brotli_enc STATIC ${brotli_enc})

@@ -64,6 +64,7 @@ step() {
 
 if [ -n "${OSTREL_WINDOWS_BUILD_DIR:-}" ]; then
   build=$(cd "$OSTREL_WINDOWS_BUILD_DIR" && pwd)
+  OSTREL_WINDOWS_BUILD_DIR_GIVEN=1
 else
   build="$root/build-windows"
   if ! step build bash scripts/build-windows.sh; then
@@ -114,15 +115,29 @@ done
 export OSTREL_WINDOWS_SESSION=1
 
 failed=()
+# A second build with nothing changed runs no step: neither the Linux build's
+# part (the export, the tools) nor the cross-build.
+if [ -z "${OSTREL_WINDOWS_BUILD_DIR_GIVEN:-}" ]; then
+  step rebuild bash scripts/build-windows.sh
+  idle=$(grep -c '^ninja: no work to do' "$work/rebuild.log")
+  if [ "$idle" -ne 2 ]; then
+    echo "the second build ran steps:"
+    grep -E '^\[[0-9]+/[0-9]+\]' "$work/rebuild.log" | head -20
+    failed+=(rebuild)
+  fi
+fi
 step ctest ctest --test-dir "$build" --output-on-failure --no-tests=error || failed+=(ctest)
-for suite in exe_test startup_test; do
+for suite in exe_test startup_test window_test; do
   step "$suite" /usr/bin/python3 "tests/windows/$suite.py" || failed+=("$suite")
 done
 
 echo
 echo "== Windows suite"
+if [ -f "$work/rebuild.log" ]; then
+  echo "second build: $(grep -c '^ninja: no work to do' "$work/rebuild.log") of 2 builds had no work to do"
+fi
 echo "ctest: $(grep -E 'tests passed|No tests were found' "$work/ctest.log" | tail -n1)"
-for suite in exe_test startup_test; do
+for suite in exe_test startup_test window_test; do
   echo "$suite: $(grep -E '^Ran [0-9]+ tests? in' "$work/$suite.log" | tail -n1);" \
     "$(grep -E '^(OK|FAILED)' "$work/$suite.log" | tail -n1)"
 done
