@@ -11,16 +11,5 @@ packages=(
   wine64 dpkg-dev googletest python3-pefile
   xvfb xauth x11-apps xdotool imagemagick
 )
-declare -A installed=()
-while read -r name status; do
-  [[ $status == "install ok installed" ]] && installed[${name%%:*}]=1
-done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null)
-missing=()
-for p in "${packages[@]}"; do
-  [[ -n ${installed[$p]:-} ]] || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "setup-windows: installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+source "$(dirname "$0")/apt-missing.sh"
+apt_install_missing setup-windows "${packages[@]}"

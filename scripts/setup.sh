@@ -15,26 +15,14 @@ packages=(
   fonts-noto-core fonts-noto-ui-core
   desktop-file-utils appstream dpkg-dev
 )
-# One query for all of them, so that a second run returns at once.
-declare -A installed=()
-while read -r name status; do
-  [[ $status == "install ok installed" ]] && installed[${name%%:*}]=1
-done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null)
-missing=()
-for p in "${packages[@]}"; do
-  [[ -n ${installed[$p]:-} ]] || missing+=("$p")
-done
 # Node.js is often installed from elsewhere; only ask apt for it when absent.
 if command -v node >/dev/null && command -v npm >/dev/null; then
   filtered=()
-  for p in "${missing[@]}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
-  missing=("${filtered[@]}")
+  for p in "${packages[@]}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
+  packages=("${filtered[@]}")
 fi
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+source scripts/apt-missing.sh
+apt_install_missing setup "${packages[@]}"
 
 export NEXT_TELEMETRY_DISABLED=1
 # npm ci wipes node_modules; skip it while the lock file is unchanged.
