@@ -19,6 +19,9 @@ PROGRAM = os.path.join(BUILD, "src", "app", "ostrel-dictionary.exe")
 ICON_PIXELS = os.path.join(BUILD, "config", "window_icon_pixels.cpp")
 ICON_FILE = os.path.join(ROOT, "icons", "icon.ico")
 MANIFEST = os.path.join(ROOT, "src", "resources", "app.manifest")
+# The Linux build, whose web export and embedding tool the cross-build uses.
+LINUX_BUILD = os.path.join(ROOT, "build")
+EMBEDDED = os.path.join("tools", "embed_assets", "ostrel_embedded_assets")
 
 IMAGE_FILE_MACHINE_AMD64 = 0x8664
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
@@ -200,6 +203,27 @@ class Resources(unittest.TestCase):
             committed = stream.read()
         self.assertEqual(len(committed), 334)
         self.assertEqual(only(RT_MANIFEST).data, committed)
+
+
+class TheAssetTable(unittest.TestCase):
+    """The program carries the asset table exactly as the Linux program does."""
+
+    def read(self, build, name):
+        path = os.path.join(build, EMBEDDED, name)
+        if not os.path.isfile(path):
+            raise AssertionError(f"{path} was not built")
+        with open(path, "rb") as f:
+            return f.read()
+
+    def test_the_streams_and_the_table_are_the_linux_builds(self):
+        self.assertEqual(self.read(BUILD, "streams.bin"), self.read(LINUX_BUILD, "streams.bin"))
+        self.assertEqual(self.read(BUILD, "asset_table.cpp"),
+                         self.read(LINUX_BUILD, "asset_table.cpp"))
+
+    def test_the_executable_holds_the_streams(self):
+        streams = self.read(BUILD, "streams.bin")
+        with open(PROGRAM, "rb") as f:
+            self.assertIn(streams, f.read())
 
 
 if __name__ == "__main__":
