@@ -18,27 +18,16 @@ std::string compose(std::string_view link) {
   return text;
 }
 
-// The address as a link whose target and shown text are both the address.
-std::string link_markup() {
-  std::string link;
-  link.append("<a href=\"").append(kRuntimeDownloadUrl).append("\">");
-  link.append(kRuntimeDownloadUrl).append("</a>");
-  return link;
-}
-
 }  // namespace
 
 std::string missing_runtime_text() { return compose(kRuntimeDownloadUrl); }
 
 std::string missing_runtime_markup() {
   // None of the fixed texts holds a character that markup would need escaped.
-  return compose(link_markup());
-}
-
-std::string missing_runtime_task_dialog_content() {
-  // A task dialog's links take the same form, and nothing else of the text
-  // is read as markup.
-  return compose(link_markup());
+  std::string link;
+  link.append("<a href=\"").append(kRuntimeDownloadUrl).append("\">");
+  link.append(kRuntimeDownloadUrl).append("</a>");
+  return compose(link);
 }
 
 }  // namespace ostrel::platform

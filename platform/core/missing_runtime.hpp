@@ -21,12 +21,10 @@ inline constexpr std::string_view kRuntimeDownloadUrl = "https://webkitgtk.org/"
 // address appears once, where the link goes.
 [[nodiscard]] std::string missing_runtime_text();
 
-// The same text as Pango markup, the address made a link whose target and
-// shown text are both the address.
+// The same text as markup, the address made a link whose target and shown
+// text are both the address: <a href="address">address</a>, which GTK's
+// labels and Windows' task dialogs both read, and nothing else of the text
+// is taken as markup by either.
 [[nodiscard]] std::string missing_runtime_markup();
-
-// The same text as a task dialog's content, the address a link of the form
-// <a href="address">address</a>.
-[[nodiscard]] std::string missing_runtime_task_dialog_content();
 
 }  // namespace ostrel::platform

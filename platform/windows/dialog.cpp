@@ -27,7 +27,7 @@ HRESULT CALLBACK on_dialog_event(HWND /*dialog*/, UINT notification, WPARAM /*wp
 
 void show_missing_runtime_dialog() {
   const std::wstring title = widen(kMissingRuntimeTitle);
-  const std::wstring content = widen(missing_runtime_task_dialog_content());
+  const std::wstring content = widen(missing_runtime_markup());
 
   TASKDIALOGCONFIG dialog{};
   dialog.cbSize = sizeof dialog;

@@ -39,10 +39,10 @@ TEST(Messages, MissingRuntimeDialogHasThreeParagraphsAndOneLink) {
   const std::string link = "<a href=\"" + std::string(url) + "\">" + std::string(url) + "</a>";
   const std::string markup = platform::missing_runtime_markup();
   EXPECT_NE(markup.find(link), std::string::npos);
-  // The task dialog's content: the same text with the address as its link.
+  // The dialog's content: the same text with the address as its link.
   std::string content = text;
   content.replace(content.find(url), url.size(), link);
-  EXPECT_EQ(platform::missing_runtime_task_dialog_content(), content);
+  EXPECT_EQ(markup, content);
   EXPECT_EQ(platform::kMissingRuntimeTitle, "Error");
 }
 
